@@ -1,0 +1,58 @@
+// The seam between the virtual PC and the host: a back end supplies time,
+// input and (optionally) a picture. The headless back end is the default and a
+// full citizen; the SDL window is another. Only the factory in
+// backend_factory.cpp chooses between them.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace kt {
+
+class Vga;
+
+// 8253 timer input clock: every time figure of the virtual PC is counted in
+// these units so that ticks (65536 clocks) and retraces derive exactly.
+inline constexpr uint64_t PIT_HZ = 1193182;
+inline constexpr uint64_t PIT_PER_TICK = 65536;
+inline constexpr uint64_t PIT_PER_RETRACE = PIT_HZ / 70;  // 70 Hz in mode 10h
+
+// What a back end may do to the machine: the input side of the hardware.
+class MachineInput {
+public:
+    virtual ~MachineInput() = default;
+    virtual void push_key(uint16_t bios_word) = 0;  // into the BIOS buffer
+    virtual void ctrl_c() = 0;                      // INT 23h at the next safe point
+    virtual void ctrl_break() = 0;                  // INT 1Bh at the next safe point
+    virtual void mouse_state(int x, int y, uint16_t buttons) = 0;  // 640x350 space
+    virtual bool key_buffer_empty() const = 0;
+    virtual const Vga& vga() const = 0;
+    // The DOS current drive and directory, e.g. "C:\KESTRANE".
+    virtual std::string current_dos_directory() const = 0;
+};
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+    // True when time is virtual (advances only while the program waits).
+    virtual bool virtual_clock() const = 0;
+    // Current time in PIT clocks since start.
+    virtual uint64_t now() const = 0;
+    // The program has nothing to do before `deadline` (PIT clocks): sleep
+    // until then or until host input arrives (real clock), or move the
+    // virtual clock there after giving scripted input its turn. Input is fed
+    // through `in`. Returns early when input arrived.
+    virtual void wait_until(MachineInput& in, uint64_t deadline) = 0;
+    // A cheap look at host input at a safe point; never sleeps.
+    virtual void poll(MachineInput& in) = 0;
+    // A vertical retrace has begun: the CRTC's page is what the monitor shows.
+    virtual void retrace(MachineInput& in) = 0;
+    // The program is about to end with `code`.
+    virtual void shutdown(MachineInput& in, int code) = 0;
+};
+
+// Chosen from KT_BACKEND ("headless" or "sdl"); see README.
+std::unique_ptr<Backend> make_backend();
+
+}  // namespace kt
