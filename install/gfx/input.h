@@ -1,0 +1,34 @@
+// Mouse pointer, keyboard table and the event loop.
+#pragma once
+
+#include <cstdint>
+
+using KeyAction = void (*)(int16_t arg);
+
+struct KeyBinding {
+    uint8_t scan;
+    KeyAction action;
+    int16_t arg;
+};
+
+struct IdleHook {
+    IdleHook* next;
+    void (*run)();
+};
+
+extern volatile uint32_t tick_count;
+extern volatile int16_t pointer_x, pointer_y;
+extern volatile uint16_t pointer_buttons;
+extern uint16_t pointer_present;
+extern volatile int8_t pointer_hidden;
+extern uint16_t last_key_char, last_key_scan;
+extern IdleHook* idle_hooks;
+
+void pointer_init();
+void pointer_load();
+void pointer_draw();
+void pointer_erase(uint16_t page);
+void set_pointer_limits(int16_t x, int16_t y, int16_t width, int16_t height);
+uint16_t read_key();
+void install_keys(const KeyBinding* list);
+void event_turn();
