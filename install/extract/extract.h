@@ -3,7 +3,6 @@
 
 #include <cstdint>
 
-extern int16_t install_size;  // 0 Minimum, 1 Normal, 2 Large
 extern char output_path[80];
 extern uint32_t progress_file_done, progress_file_size;
 extern uint32_t progress_read, progress_total;

@@ -27,6 +27,7 @@ extern char start_dir[PATH_SIZE];
 extern char source_dir[PATH_SIZE];
 extern char dest_dir[PATH_SIZE];
 extern char panel_text[4096];
+extern int16_t install_size;  // 0 Minimum, 1 Normal, 2 Large
 
 // Shows message 6 + message 24 + code (formatted with arg), then exits with 10.
 [[noreturn]] void fatal_error(int16_t code, const char* arg);
