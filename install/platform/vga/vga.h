@@ -8,6 +8,12 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/vga/attribute_controller.h"
+#include "platform/vga/crtc.h"
+#include "platform/vga/dac.h"
+#include "platform/vga/graphics_controller.h"
+#include "platform/vga/sequencer.h"
+
 namespace kt {
 
 class Vga {
@@ -31,37 +37,43 @@ public:
 
     uint8_t mode() const;
     uint16_t start_address() const;  // CRTC 0Ch/0Dh
-    const uint8_t* plane(int index) const;  // 65536 bytes
+    const uint8_t* plane(int index) const;  // 65536 bytes; nullptr outside 0-3
     uint8_t dac(int reg, int component) const;  // 6-bit value
-    uint8_t palette_register(int index) const;
+    uint8_t palette_register(int index) const;  // 0-15, 16 = border (as AX=1002h)
 
     // The picture the monitor shows (mode 10h: 640x350 from the CRTC start
     // address) as RGB bytes, 3 per pixel, rows top to bottom. In text mode
     // the picture is black.
     void shown_rgb(uint8_t* out) const;  // 640 * 350 * 3 bytes
     // Colour index (0-15, before the attribute palette) of one pixel of the
-    // page starting at plane offset `page_offset`.
+    // page starting at plane offset `page_offset`; rows past 349 reach the
+    // page's unseen part (the offset wraps within the planes). x outside
+    // 0-639 or y below 0 gives 0.
     uint8_t pixel(uint16_t page_offset, int x, int y) const;
+
+    // Ports, indexes, registers and components outside the chip read as 0
+    // (unknown ports as FFh) and ignore writes.
 
     // Raised by every change that could alter the shown picture; a window
     // back end clears it when it has presented.
     bool picture_changed = true;
 
 private:
-    struct State;
+    void load_mode_registers(uint8_t mode);
+    // Raises picture_changed when a write at `offset` lands in the shown page.
+    void note_write(uint16_t offset);
+
+    // Planes apart, as the monitor scans them; the four latches together in
+    // one word (plane p in bits 8p-8p+7) so one operation covers all planes.
     std::array<std::array<uint8_t, 65536>, 4> planes_{};
-    std::array<uint8_t, 4> latches_{};
-    // Registers and derived masks live in the implementation files.
-    std::array<uint8_t, 8> seq_{};
-    std::array<uint8_t, 9> gc_{};
-    std::array<uint8_t, 0x19> crtc_{};
-    std::array<uint8_t, 0x15> attr_{};
-    std::array<uint8_t, 256 * 3> dac_{};
-    uint8_t seq_index_ = 0, gc_index_ = 0, crtc_index_ = 0, attr_index_ = 0;
-    bool attr_flipflop_data_ = false;
-    uint8_t dac_write_index_ = 0, dac_read_index_ = 0, dac_component_ = 0;
-    uint8_t misc_ = 0;
-    uint8_t mode_ = 3;
+    uint32_t latches_ = 0;
+    vga::Sequencer seq_;
+    vga::GraphicsController gc_;
+    vga::Crtc crtc_;
+    vga::AttributeController attr_;
+    vga::Dac dac_;
+    uint8_t misc_ = 0;  // 3C2h write, 3CCh read
+    uint8_t mode_ = 3;  // the BIOS mode last set
 };
 
 // Writes the shown picture as a 640x350 RGB PNG. Returns false (and sets

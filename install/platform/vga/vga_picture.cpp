@@ -1,0 +1,60 @@
+// What the monitor shows: the planes scanned from the CRTC start address,
+// each pixel's colour through the attribute palette and the DAC.
+#include <cstring>
+
+#include "platform/vga/vga.h"
+
+namespace kt {
+
+namespace {
+
+constexpr int WIDTH = 640;
+constexpr int HEIGHT = 350;
+constexpr int ROW_BYTES = 80;
+
+// A 6-bit DAC level spread over 0-255 (63 becomes 255).
+uint8_t eight_bit(uint8_t level) { return static_cast<uint8_t>(level << 2 | level >> 4); }
+
+}  // namespace
+
+void Vga::shown_rgb(uint8_t* out) const {
+    if (!out) return;
+    if (mode_ != 0x10) {
+        std::memset(out, 0, WIDTH * HEIGHT * 3);
+        return;
+    }
+    // The 16 colours as RGB, worked out once per picture.
+    uint8_t colours[16][3];
+    for (int c = 0; c < 16; ++c) {
+        const uint8_t reg = attr_.shows_picture()
+                                ? attr_.dac_index(static_cast<uint8_t>(c))
+                                : attr_.regs[vga::AttributeController::OVERSCAN];
+        const uint8_t index = reg & dac_.pel_mask;
+        for (int k = 0; k < 3; ++k) colours[c][k] = eight_bit(dac_.rgb[index * 3 + k]);
+    }
+    uint16_t address = crtc_.start_address();
+    for (int y = 0; y < HEIGHT; ++y) {
+        for (int b = 0; b < ROW_BYTES; ++b, ++address) {
+            const uint8_t p0 = planes_[0][address], p1 = planes_[1][address];
+            const uint8_t p2 = planes_[2][address], p3 = planes_[3][address];
+            for (int bit = 7; bit >= 0; --bit) {
+                const int c = (p0 >> bit & 1) | (p1 >> bit & 1) << 1 | (p2 >> bit & 1) << 2 |
+                              (p3 >> bit & 1) << 3;
+                std::memcpy(out, colours[c], 3);
+                out += 3;
+            }
+        }
+    }
+}
+
+uint8_t Vga::pixel(uint16_t page_offset, int x, int y) const {
+    if (x < 0 || x >= WIDTH || y < 0) return 0;
+    const uint16_t address =
+        static_cast<uint16_t>(page_offset + static_cast<uint32_t>(y) * ROW_BYTES + x / 8);
+    const int bit = 7 - x % 8;
+    int colour = 0;
+    for (int p = 0; p < 4; ++p) colour |= (planes_[p][address] >> bit & 1) << p;
+    return static_cast<uint8_t>(colour);
+}
+
+}  // namespace kt

@@ -1,0 +1,184 @@
+// What the monitor shows: the page at the CRTC start address in the
+// attribute palette's and the DAC's colours, and when that picture changes.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "chip.h"
+
+using namespace vga_test;
+
+namespace {
+
+using Picture = std::vector<uint8_t>;
+
+Picture shown(const kt::Vga& v) {
+    Picture rgb(640 * 350 * 3);
+    v.shown_rgb(rgb.data());
+    return rgb;
+}
+
+std::array<uint8_t, 3> rgb_at(const Picture& p, int x, int y) {
+    const uint8_t* q = &p[(y * 640 + x) * 3];
+    return {q[0], q[1], q[2]};
+}
+
+// Colour `colour` at pixel (x, y) of the page at `page`, through write mode 2.
+void dot(kt::Vga& v, uint16_t page, int x, int y, uint8_t colour) {
+    const uint16_t offset = static_cast<uint16_t>(page + y * 80 + x / 8);
+    plain(v);
+    gc(v, 0x05, 0x02);
+    gc(v, 0x08, static_cast<uint8_t>(0x80 >> (x % 8)));
+    v.read_mem(offset);
+    v.write_mem(offset, colour);
+    plain(v);
+}
+
+constexpr uint8_t IDENTITY[17] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0};
+
+}  // namespace
+
+TEST(VgaPicture, ShowsThePageAtTheStartAddressInDacColours) {
+    kt::Vga v;
+    graphics(v);
+    v.set_palette_registers(IDENTITY);
+    const uint8_t dac[] = {0, 0, 0, 63, 0, 0, 0, 32, 0, 1, 2, 3};
+    v.set_dac_block(0, 4, dac);
+    dot(v, 0x0000, 0, 0, 1);
+    dot(v, 0x0000, 639, 349, 2);
+    dot(v, 0x8000, 9, 1, 3);
+    struct Case {
+        uint16_t start;
+        int x, y;
+        std::array<uint8_t, 3> rgb;
+    };
+    const Case cases[] = {
+        {0x0000, 0, 0, {255, 0, 0}},   {0x0000, 639, 349, {0, 130, 0}}, {0x0000, 1, 0, {0, 0, 0}},
+        {0x0000, 9, 1, {0, 0, 0}},     {0x8000, 9, 1, {4, 8, 12}},       {0x8000, 0, 0, {0, 0, 0}},
+        {0x0050, 639, 348, {0, 130, 0}},  // a start of one row moves the picture up
+    };
+    for (const Case& c : cases) {
+        crtc(v, 0x0C, static_cast<uint8_t>(c.start >> 8));
+        crtc(v, 0x0D, static_cast<uint8_t>(c.start));
+        EXPECT_EQ(v.start_address(), c.start);
+        EXPECT_EQ(rgb_at(shown(v), c.x, c.y), c.rgb) << "start " << c.start << " at " << c.x << "," << c.y;
+    }
+}
+
+TEST(VgaPicture, PaletteRegistersChooseTheDacRegister) {
+    kt::Vga v;
+    graphics(v);
+    uint8_t table[17] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 7};
+    table[5] = 0x3F;
+    v.set_palette_registers(table);
+    EXPECT_EQ(v.palette_register(5), 0x3F);
+    EXPECT_EQ(v.palette_register(16), 7) << "the border";
+    const uint8_t white[] = {63, 63, 63};
+    v.set_dac_block(0x3F, 1, white);
+    dot(v, 0, 100, 100, 5);
+    EXPECT_EQ(rgb_at(shown(v), 100, 100), (std::array<uint8_t, 3>{255, 255, 255}));
+    // The palette given to the CPU (address bit 5 clear): only the border shows.
+    v.in(0x3DA);
+    v.out(0x3C0, 0x05);
+    EXPECT_EQ(rgb_at(shown(v), 100, 100), (std::array<uint8_t, 3>{170, 170, 170}));
+    v.out(0x3C0, 0x01);
+    v.out(0x3C0, 0x20);
+    EXPECT_EQ(v.palette_register(5), 0x01);
+    EXPECT_EQ(rgb_at(shown(v), 100, 100), (std::array<uint8_t, 3>{0, 0, 170}));
+}
+
+TEST(VgaPicture, DacBlockStopsAtTheLastRegister) {
+    kt::Vga v;
+    graphics(v);
+    std::vector<uint8_t> rgb(20 * 3, 0xFF);
+    v.set_dac_block(250, 20, rgb.data());
+    EXPECT_EQ(v.dac(255, 2), 0x3F);
+    EXPECT_EQ(v.dac(249, 0), 0x15) << "registers before the block keep the mode-set colours";
+    v.set_dac_block(256, 1, rgb.data());
+    v.set_dac_block(0, 1, nullptr);
+    EXPECT_EQ(v.dac(0, 0), 0);
+    for (auto [reg, comp] : {std::pair{-1, 0}, {256, 0}, {0, 3}, {0, -1}})
+        EXPECT_EQ(v.dac(reg, comp), 0) << reg << "," << comp;
+    for (int index : {-1, 17, 1000}) EXPECT_EQ(v.palette_register(index), 0) << index;
+    EXPECT_EQ(v.plane(4), nullptr);
+    EXPECT_EQ(v.plane(-1), nullptr);
+}
+
+TEST(VgaPicture, PixelReadsEitherPageAndItsUnseenPart) {
+    kt::Vga v;
+    graphics(v);
+    dot(v, 0x8000, 7, 349, 9);
+    dot(v, 0x0000, 8, 0, 15);
+    EXPECT_EQ(v.pixel(0x8000, 7, 349), 9);
+    EXPECT_EQ(v.pixel(0x8000, 6, 349), 0);
+    EXPECT_EQ(v.pixel(0x0000, 8, 0), 15);
+    EXPECT_EQ(v.pixel(0x8000, 8, 0), 0);
+    // Offset 28000 + 3 of page 1 is row 350, pixels 24-31.
+    put(v, 0x8000 + 28003, {0xFF, 0xFF, 0x00, 0x00});
+    EXPECT_EQ(v.pixel(0x8000, 24, 350), 3);
+    // Row 410 of page 1 lies past the planes' end: the offset wraps to byte 33.
+    dot(v, 0x0000, 33 * 8, 0, 6);
+    EXPECT_EQ(v.pixel(0x8000, 8, 410), 6);
+    for (auto [x, y] : {std::pair{-1, 0}, {640, 0}, {0, -1}}) EXPECT_EQ(v.pixel(0, x, y), 0) << x << "," << y;
+}
+
+TEST(VgaPicture, ChangesAreNotedOnlyForWhatTheMonitorShows) {
+    kt::Vga v;
+    graphics(v);
+    v.picture_changed = false;
+    dot(v, 0x8000, 5, 5, 4);
+    EXPECT_FALSE(v.picture_changed) << "drawing on the hidden page";
+    v.write_mem(0x0000 + 28000, 0xFF);
+    EXPECT_FALSE(v.picture_changed) << "the unseen part of the shown page";
+    dot(v, 0x0000, 5, 5, 4);
+    EXPECT_TRUE(v.picture_changed);
+
+    struct Step {
+        const char* what;
+        void (*act)(kt::Vga&);
+    };
+    const Step steps[] = {
+        {"start address", [](kt::Vga& c) { crtc(c, 0x0C, 0x80); }},
+        {"DAC port", [](kt::Vga& c) { c.out(0x3C8, 1); for (int i = 0; i < 3; ++i) c.out(0x3C9, 9); }},
+        {"DAC block", [](kt::Vga& c) { const uint8_t rgb[3] = {1, 1, 1}; c.set_dac_block(2, 1, rgb); }},
+        {"palette registers", [](kt::Vga& c) { c.set_palette_registers(IDENTITY); }},
+        {"palette port", [](kt::Vga& c) { c.in(0x3DA); c.out(0x3C0, 0x22); c.out(0x3C0, 0x04); }},
+        {"palette source", [](kt::Vga& c) { c.out(0x3C0, 0x00); }},
+        {"pel mask", [](kt::Vga& c) { c.out(0x3C6, 0x0F); }},
+        {"mode set", [](kt::Vga& c) { c.set_mode(0x10); }},
+    };
+    for (const Step& s : steps) {
+        v.picture_changed = false;
+        s.act(v);
+        EXPECT_TRUE(v.picture_changed) << s.what;
+    }
+    v.picture_changed = false;
+    crtc(v, 0x0C, 0x00);  // same value again after the mode set
+    gc(v, 0x05, 0x02);
+    EXPECT_FALSE(v.picture_changed) << "registers that do not touch the picture";
+}
+
+TEST(VgaPicture, ModeSetClearsMemoryUnlessAskedToKeepIt) {
+    kt::Vga v;
+    EXPECT_EQ(v.mode(), 0x03);
+    graphics(v);
+    EXPECT_EQ(v.mode(), 0x10);
+    put(v, 0x0000, {0xFF, 0, 0, 0});
+    v.set_mode(0x90);
+    EXPECT_EQ(v.plane(0)[0], 0xFF) << "bit 7 keeps video memory";
+    v.set_mode(0x13);  // a mode the machine lacks
+    EXPECT_EQ(v.mode(), 0x10);
+    EXPECT_EQ(v.plane(0)[0], 0xFF);
+    EXPECT_NE(shown(v), Picture(640 * 350 * 3, 0));
+    v.set_mode(0x03);
+    EXPECT_EQ(v.plane(0)[0], 0x00);
+    put(v, 0x0000, {0xFF, 0xFF, 0xFF, 0xFF});
+    EXPECT_EQ(shown(v), Picture(640 * 350 * 3, 0)) << "text mode shows no graphics";
+    v.set_mode(0x10);
+    // The BIOS's register values for graphics: all planes, bit mask FFh.
+    v.out(0x3CE, 0x08);
+    EXPECT_EQ(v.in(0x3CF), 0xFF);
+    v.out(0x3C4, 0x02);
+    EXPECT_EQ(v.in(0x3C5), 0x0F);
+    EXPECT_EQ(v.start_address(), 0);
+}
