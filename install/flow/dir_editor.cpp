@@ -1,0 +1,112 @@
+// The directory screen's name editor: one key per event turn, the caret
+// blinking with the timer.
+#include <cstring>
+
+#include "flow/flow.h"
+#include "flow/screens.h"
+#include "gfx/display.h"
+#include "gfx/font.h"
+#include "gfx/input.h"
+
+extern int16_t cursor_pos;
+int16_t cursor_shown;
+int16_t name_edited;
+int16_t overwrite_mode;
+
+namespace {
+
+constexpr int NAME_MAX = 50;      // room for the name after "X:\"
+constexpr int TYPING_LIMIT = 40;  // no character is typed at this position or beyond
+
+char* name() { return dest_dir + 3; }
+
+bool allowed_char(uint8_t ch) {
+    if ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9')) return true;
+    return ch != 0 && std::strchr("\\._^$~!#%&-{}@`'()", ch) != nullptr;
+}
+
+void remove_at(int16_t pos) {
+    char* n = name();
+    if (n[pos] == '\0') return;
+    std::memmove(n + pos, n + pos + 1, std::strlen(n + pos + 1) + 1);
+}
+
+void edit_extended(uint8_t scan) {
+    int16_t length = static_cast<int16_t>(std::strlen(name()));
+    switch (scan) {
+    case 0x52: overwrite_mode = !overwrite_mode; return;
+    case 0x47: cursor_pos = 0; break;
+    case 0x4B: if (cursor_pos != 0) --cursor_pos; break;
+    case 0x4D: if (name()[cursor_pos] != '\0') ++cursor_pos; break;
+    case 0x4F: cursor_pos = length; break;
+    case 0x53: remove_at(cursor_pos); break;
+    default: break;
+    }
+    name_edited = 1;
+}
+
+void type_char(uint8_t ch) {
+    char* n = name();
+    if (ch == '.' || ch == '\\') {
+        if (cursor_pos == 0 || !name_edited) return;
+        if (n[cursor_pos - 1] == ch || n[cursor_pos] == ch) return;
+    }
+    if (!name_edited) {
+        n[0] = '\0';
+        cursor_pos = 0;
+        name_edited = 1;
+    }
+    if (cursor_pos >= TYPING_LIMIT) return;
+    if (n[cursor_pos] == '\0') {
+        n[cursor_pos + 1] = '\0';
+    } else if (!overwrite_mode) {
+        for (int i = NAME_MAX - 1; i > cursor_pos; --i) n[i] = n[i - 1];
+        n[NAME_MAX] = '\0';
+    }
+    n[cursor_pos] = static_cast<char>(ch >= 'a' && ch <= 'z' ? ch - 'a' + 'A' : ch);
+    ++cursor_pos;
+}
+
+void edit_char(uint8_t ch) {
+    if (ch == 0x08) {
+        if (cursor_pos == 0) return;
+        --cursor_pos;
+        remove_at(cursor_pos);
+        name_edited = 1;
+    } else if (ch == 0x7F) {
+        remove_at(cursor_pos);
+        name_edited = 1;
+    } else if (allowed_char(ch)) {
+        type_char(ch);
+    }
+}
+
+}  // namespace
+
+void draw_dir_field() {
+    sunken_box(16, 300, 608, 16, 0);
+    int16_t x0 = static_cast<int16_t>(320 - 4 * static_cast<int16_t>(std::strlen(dest_dir)));
+    draw_text(dest_dir, x0, 304, 3, 6, 255);
+    draw_text(name(), static_cast<int16_t>(x0 + 24), 304, 0xFFFF, name_edited ? 15 : 7, 255);
+    if (cursor_shown != 0) {
+        draw_inverse_char(' ', static_cast<int16_t>(x0 + 24 + 8 * cursor_pos), 304, text_colour, 255);
+    }
+}
+
+void dir_editor() {
+    uint8_t ch = static_cast<uint8_t>(last_key_char);
+    uint8_t scan = static_cast<uint8_t>(last_key_scan);
+    if (ch == 0 && scan == 0) {
+        int16_t blink = static_cast<int16_t>(tick_count & 8);
+        if (cursor_shown == blink) return;
+        cursor_shown = blink;
+    } else {
+        if (ch == 0 || ch == 0xE0) edit_extended(scan);
+        else edit_char(ch);
+        cursor_shown = 1;
+    }
+    draw_dir_field();
+    flip_page();
+    last_key_char = 0;
+    last_key_scan = 0;
+}

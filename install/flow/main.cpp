@@ -1,0 +1,74 @@
+// The installer's main routine: start-up, the screen sequence, and the exit
+// that leaves the user in the right directory.
+#include "extract/extract.h"
+#include "flow/flow.h"
+#include "flow/language.h"
+#include "flow/screens.h"
+#include "flow/start_paths.h"
+#include "flow/survey.h"
+#include "gfx/display.h"
+#include "gfx/input.h"
+#include "gfx/widgets.h"
+#include "lang/lang.h"
+#include "platform/pc.h"
+
+namespace {
+
+void run_screens() {
+    do {
+        screen_result = 0;
+        install_keys(global_keys);
+        enter_screen(current_screen);
+        refresh_screen();
+        // At least one turn, even when entering the screen already answered
+        // it: a key pressed during the installation is handled here.
+        do {
+            event_turn();
+        } while (screen_result == 0);
+        if (screen_result == 2) current_screen = 0;
+        else ++current_screen;
+        idle_hooks = nullptr;
+    } while (screen_result > 0 && current_screen < 5);
+}
+
+}  // namespace
+
+int dos_main(int argc, char** argv) {
+    read_start_dir();
+    read_source_dir(argc > 0 ? argv[0] : dos_program_path());
+    graphics_open();
+    tile_background();
+    flip_page();
+    tile_background();
+
+    if (build_kind == BUILD_INTERNATIONAL) detect_language();
+    else use_build_language();
+
+    screen_layer.next = nullptr;
+    screen_layer.paint = paint_screen;
+    layers = &screen_layer;
+    text_colour = 15;
+    text_bg = 8;
+    shade_top = 7;
+    shade_left = 6;
+    shade_right = 5;
+    shade_bottom = 4;
+
+    survey_drives();
+    if (drive_count == 0) fatal_error(errNoDrive, nullptr);
+
+    current_screen = 0;
+    layout_widgets();
+    if (drive_count == 1) {
+        drop_drives_button();
+        // With nothing to choose, the fixed-language builds skip the drive
+        // screen; the international build keeps it for the language.
+        if (build_kind != BUILD_INTERNATIONAL) current_screen = 1;
+    }
+    if (build_kind == BUILD_INTERNATIONAL) layout_language_buttons();
+    play_opening();
+    run_screens();
+    graphics_close();
+    enter_dir(current_screen >= 5 ? dest_dir : start_dir);
+    return 0;
+}

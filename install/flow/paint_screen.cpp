@@ -1,0 +1,148 @@
+// The screen layer's painter: banner, main frame, help panel, each screen's
+// own figures and its help text, and the same account on the console.
+#include <cstdio>
+#include <cstring>
+
+#include "extract/extract.h"
+#include "flow/console.h"
+#include "flow/flow.h"
+#include "flow/screens.h"
+#include "flow/survey.h"
+#include "gfx/display.h"
+#include "gfx/font.h"
+#include "gfx/text_layout.h"
+#include "lang/lang.h"
+
+namespace {
+
+bool report_pending = true;
+
+const char* const screen_names[] = {
+    "drive selection", "directory", "install size", "installation", "finished",
+};
+
+void paint_flag(int16_t language, int16_t x, int16_t y) {
+    fill_rect(x, y, 64, 32, 10);
+    int16_t ix = static_cast<int16_t>(x + 1), iy = static_cast<int16_t>(y + 1);
+    switch (language) {
+    case LANG_ENGLISH:
+        fill_rect(ix, iy, 62, 30, 14);
+        fill_rect(static_cast<int16_t>(ix + 25), iy, 12, 30, 15);
+        fill_rect(ix, static_cast<int16_t>(iy + 10), 62, 10, 15);
+        fill_rect(static_cast<int16_t>(ix + 28), iy, 6, 30, 13);
+        fill_rect(ix, static_cast<int16_t>(iy + 12), 62, 6, 13);
+        break;
+    case LANG_FRENCH:
+    case LANG_ITALIAN:
+        fill_rect(ix, iy, 21, 30, language == LANG_FRENCH ? 14 : 12);
+        fill_rect(static_cast<int16_t>(ix + 21), iy, 20, 30, 15);
+        fill_rect(static_cast<int16_t>(ix + 41), iy, 21, 30, 13);
+        break;
+    case LANG_SPANISH:
+        fill_rect(ix, iy, 62, 30, 13);
+        fill_rect(ix, static_cast<int16_t>(iy + 8), 62, 14, 11);
+        break;
+    default: break;
+    }
+}
+
+void paint_drive_screen() {
+    for (int16_t i = static_cast<int16_t>(language_button_count - 1); i >= 0; --i) {
+        paint_flag(language_buttons[i].arg, language_buttons[i].x, language_buttons[i].y);
+    }
+    format_text(panel_text, sizeof panel_text, messages[19]);
+}
+
+void paint_directory_screen() {
+    sunken_box(64, 278, 512, 16, 8);
+    draw_drive_line(&drive_list[selected_drive], 80, 282, 60, 15, 255);
+    draw_dir_field();
+    format_text(panel_text, sizeof panel_text, messages[20], dest_dir[0], default_dir_name);
+}
+
+void paint_size_screen() {
+    draw_size_labels();
+    format_text(panel_text, sizeof panel_text, messages[21]);
+}
+
+void paint_installation_screen() {
+    draw_progress();
+    format_text(panel_text, sizeof panel_text, messages[22]);
+}
+
+void paint_finished_screen() {
+    format_text(panel_text, sizeof panel_text, messages[23], dest_dir[0], dest_dir + 2);
+}
+
+void report_widget_labels() {
+    for (Widget* w = screen_layer.widgets; w; w = w->next) {
+        if (w->kind == WIDGET_PLAIN && (w->flags & WF_ON_RELEASE) && w->data) {
+            console_write("[");
+            console_write(static_cast<const char*>(w->data));
+            console_write("] ");
+        }
+    }
+    console_write("\n");
+}
+
+void report_screen() {
+    char heading[48];
+    std::snprintf(heading, sizeof heading, "== Screen %d: %s ==", current_screen,
+                  current_screen >= 0 && current_screen < 5 ? screen_names[current_screen] : "?");
+    console_line(heading);
+    console_panel(panel_text);
+    char line[120];
+    if (current_screen == 0) {
+        for (int16_t i = 0; i < drive_count; ++i) {
+            format_drive_line(line, &drive_list[i]);
+            console_write(i == selected_drive ? "> " : "  ");
+            console_line(line);
+        }
+    } else if (current_screen == 1) {
+        console_line(dest_dir);
+    } else if (current_screen == 2) {
+        std::snprintf(line, sizeof line, "%s %s", messages[9], dest_dir);
+        console_line(line);
+    }
+    report_widget_labels();
+}
+
+}  // namespace
+
+void screen_changed() { report_pending = true; }
+
+void raised_box(int16_t x, int16_t y, int16_t width, int16_t height, uint8_t fill) {
+    bevel_box(x, y, width, height, fill, shade_top, shade_left, shade_right, shade_bottom);
+}
+
+void sunken_box(int16_t x, int16_t y, int16_t width, int16_t height, uint8_t fill) {
+    bevel_box(x, y, width, height, fill, shade_bottom, shade_right, shade_left, shade_top);
+}
+
+void paint_screen(Layer*) {
+    tile_background();
+    blit_image(banner_image, static_cast<int16_t>(320 - image_width(banner_image) / 2), 4);
+    raised_box(8, 72, 624, 274, 9);
+    sunken_box(static_cast<int16_t>(message_window.x - 8), static_cast<int16_t>(message_window.y - 8),
+               static_cast<int16_t>(message_window.width + 16), static_cast<int16_t>(message_window.height + 16),
+               text_bg);
+    switch (current_screen) {
+    case 0: paint_drive_screen(); break;
+    case 1: paint_directory_screen(); break;
+    case 2: paint_size_screen(); break;
+    case 3: paint_installation_screen(); break;
+    case 4: paint_finished_screen(); break;
+    default: panel_text[0] = '\0'; break;
+    }
+    layout_text(panel_text, &message_window);
+    if (report_pending) {
+        report_pending = false;
+        report_screen();
+    }
+}
+
+void paint_dialog(Layer*) {
+    raised_box(128, 85, 384, 180, 9);
+    sunken_box(136, 93, 368, 148, 8);
+    layout_text(panel_text, &dialog_window);
+}

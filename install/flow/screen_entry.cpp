@@ -1,0 +1,72 @@
+// What happens on entering each screen, before it is drawn.
+#include <cstdio>
+#include <cstring>
+
+#include "extract/extract.h"
+#include "flow/flow.h"
+#include "flow/screens.h"
+#include "flow/survey.h"
+#include "gfx/text_layout.h"
+#include "lang/lang.h"
+
+int16_t cursor_pos;
+
+namespace {
+
+IdleHook dir_editor_hook = {nullptr, dir_editor};
+
+void enter_drive_screen() {
+    install_keys(build_kind == BUILD_INTERNATIONAL ? drive_screen_keys : drive_screen_keys_fixed);
+    screen_layer.widgets = language_button_count > 0 ? &language_buttons[0] : &drive_list_widget;
+    continue_button.data = messages[2];
+    set_message_panel(24, 88, 592, 96);
+}
+
+void enter_directory_screen() {
+    std::snprintf(dest_dir, PATH_SIZE, "%c:\\%s", 'A' + drive_list[selected_drive].drive, default_dir_name);
+    free_space = drive_list[selected_drive].free_bytes;
+    set_message_panel(24, 88, 592, 176);
+    screen_layer.widgets = &continue_button;
+    cursor_pos = static_cast<int16_t>(std::strlen(dest_dir + 3));
+    idle_hooks = &dir_editor_hook;
+}
+
+void enter_size_screen() {
+    drives_button.data = messages[5];
+    continue_button.data = messages[4];
+    set_message_panel(24, 88, 592, 112);
+    screen_layer.widgets = &size_boxes[0];
+    select_size(0);
+}
+
+void enter_installation_screen() {
+    set_message_panel(24, 88, 592, 174);
+    bottom_button.data = messages[3];
+    screen_layer.widgets = &bottom_button;
+    make_dir_path(dest_dir);
+    refresh_screen();
+    enter_dir(source_dir);
+    run_install();
+    output_path[0] = '\0';
+    if (screen_result >= 0) screen_result = 1;
+}
+
+void enter_finished_screen() {
+    set_message_panel(24, 88, 592, 222);
+    bottom_button.data = messages[0];
+    screen_layer.widgets = &bottom_button;
+}
+
+}  // namespace
+
+void enter_screen(int16_t screen) {
+    screen_changed();
+    switch (screen) {
+    case 0: enter_drive_screen(); break;
+    case 1: enter_directory_screen(); break;
+    case 2: enter_size_screen(); break;
+    case 3: enter_installation_screen(); break;
+    case 4: enter_finished_screen(); break;
+    default: break;
+    }
+}

@@ -1,0 +1,61 @@
+// The five screens: their widgets, key lists, entry actions and painters.
+#pragma once
+
+#include <cstdint>
+
+#include "gfx/input.h"
+#include "gfx/widgets.h"
+
+inline constexpr int LANGUAGE_BUTTONS = 4;
+
+extern Widget language_buttons[LANGUAGE_BUTTONS];
+extern int16_t language_button_count;
+extern Widget drive_list_widget;
+extern ListInfo drive_list_info;
+extern Widget size_boxes[3];
+extern Widget path_field;
+extern Widget drives_button;
+extern Widget continue_button;
+extern Widget quit_button;
+extern Widget bottom_button;
+extern Widget dialog_button;
+extern Layer screen_layer;
+
+extern const KeyBinding global_keys[];
+extern const KeyBinding drive_screen_keys[];
+extern const KeyBinding drive_screen_keys_fixed[];  // builds without a language choice
+
+// Build geometry into the widget records, and the drive count into the list.
+void layout_widgets();
+// Leaves the Drives button out of the install-size screen.
+void drop_drives_button();
+
+void enter_screen(int16_t screen);
+void paint_screen(Layer* layer);
+void paint_dialog(Layer* layer);
+// What the screen shows has changed: the next paint also reports it on the
+// console.
+void screen_changed();
+
+struct DriveInfo;
+// One drive's line of the list: letter, total MiB, free KiB (one more than
+// the install-size screen shows).
+void format_drive_line(char* out, const DriveInfo* drive);
+void draw_drive_line(ListItem item, int16_t x, int16_t y, int16_t max_chars, uint8_t colour,
+                     uint8_t background);
+// printf into a text buffer of `size` bytes, the formats being message texts.
+void format_text(char* out, unsigned size, const char* format, ...);
+
+void move_drive(int16_t delta);
+void pick_drive(int16_t index);
+void select_size(int16_t i);
+void choose_size(int16_t i);
+void draw_size_labels();
+void draw_bar(int16_t y, uint32_t done, uint32_t total);
+void dir_editor();
+void draw_dir_field();
+void play_opening();
+
+// Raised and sunken shading of the toolkit's bevelled box.
+void raised_box(int16_t x, int16_t y, int16_t width, int16_t height, uint8_t fill);
+void sunken_box(int16_t x, int16_t y, int16_t width, int16_t height, uint8_t fill);
