@@ -1,0 +1,160 @@
+#include "extract/archive_format.h"
+
+#include <zlib.h>
+
+uint8_t sum_state;
+
+uint32_t read_le32(const uint8_t* bytes)
+{
+    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+           static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+}
+
+void write_le32(uint8_t* bytes, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+EntryWalk entry_at(const uint8_t* dir, uint32_t dir_size, uint32_t offset, DirEntry* entry)
+{
+    if (offset >= dir_size)
+        return offset == dir_size ? ENTRY_END : ENTRY_CUT;
+    if (dir_size - offset < ENTRY_HEAD_SIZE)
+        return ENTRY_CUT;
+    uint32_t name_at = offset + ENTRY_HEAD_SIZE;
+    uint32_t end = name_at;
+    while (end < dir_size && dir[end] != 0)
+        ++end;
+    if (end == dir_size)
+        return ENTRY_CUT;  // no NUL inside the directory
+    entry->size = read_le32(dir + offset);
+    entry->crc = read_le32(dir + offset + 4);
+    entry->name = reinterpret_cast<const char*>(dir + name_at);
+    entry->next = end + 1;
+    return ENTRY_OK;
+}
+
+bool dir_size_possible(uint32_t dir_size, uint32_t packed_size)
+{
+    return dir_size <= DEFLATE_MAX_RATIO * packed_size + DEFLATE_MAX_RATIO;
+}
+
+static bool is_separator(char c)
+{
+    return c == '\\' || c == '/';
+}
+
+static char upper(char c)
+{
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// CON, PRN, AUX, NUL, COM1-9, LPT1-9; DOS finds them whatever the extension,
+// and ignores blanks at the end of the base name.
+static bool is_device_name(const char* part, int length)
+{
+    int base = 0;
+    while (base < length && part[base] != '.')
+        ++base;
+    while (base > 0 && part[base - 1] == ' ')
+        --base;
+    char b[4] = {};
+    if (base != 3 && base != 4)
+        return false;
+    for (int i = 0; i < 3; ++i)
+        b[i] = upper(part[i]);
+    static const char* const three[] = {"CON", "PRN", "AUX", "NUL"};
+    if (base == 3) {
+        for (const char* d : three)
+            if (b[0] == d[0] && b[1] == d[1] && b[2] == d[2])
+                return true;
+        return false;
+    }
+    bool port = (b[0] == 'C' && b[1] == 'O' && b[2] == 'M') || (b[0] == 'L' && b[1] == 'P' && b[2] == 'T');
+    return port && part[3] >= '1' && part[3] <= '9';
+}
+
+static bool component_safe(const char* part, int length)
+{
+    if (length == 0)
+        return false;
+    if (part[0] == '.' && (length == 1 || (length == 2 && part[1] == '.')))
+        return false;
+    return !is_device_name(part, length);
+}
+
+bool entry_name_safe(const char* name)
+{
+    const char* part = name;
+    for (const char* p = name;; ++p) {
+        unsigned char c = static_cast<unsigned char>(*p);
+        if (c == 0 || is_separator(*p)) {
+            if (!component_safe(part, static_cast<int>(p - part)))
+                return false;
+            if (c == 0)
+                return true;
+            part = p + 1;
+        } else if (c < 0x20 || c == 0x7F || c == ':') {
+            return false;
+        }
+    }
+}
+
+bool name_is_filtered(const char* name)
+{
+    const char* dot = nullptr;
+    for (const char* p = name; *p; ++p) {
+        if (is_separator(*p))
+            dot = nullptr;
+        else if (*p == '.')
+            dot = p;
+    }
+    return dot != nullptr && dot[1] == 'V';
+}
+
+void build_crc_table(uint32_t table[256])
+{
+    for (int n = 255; n >= 0; --n) {
+        uint32_t v = static_cast<uint32_t>(n);
+        for (int k = 0; k < 8; ++k)
+            v = (v & 1) ? (v >> 1) ^ 0xEDB88320u : v >> 1;
+        table[n] = v;
+    }
+}
+
+uint32_t crc32_by_table(const uint32_t table[256], const uint8_t* bytes, uint32_t length, uint32_t crc)
+{
+    for (uint32_t i = 0; i < length; ++i)
+        crc = table[(crc ^ bytes[i]) & 0xFF] ^ (crc >> 8);
+    return crc;
+}
+
+// zlib inverts the running value on the way in and out; undoing both gives
+// the archive's CRC, and zlib's routine is many times faster than the table.
+uint32_t crc32_update(const uint8_t* bytes, uint32_t length, uint32_t crc)
+{
+    if (length == 0)
+        return crc;  // zlib answers a null buffer with its initial value
+    return static_cast<uint32_t>(::crc32(crc ^ 0xFFFFFFFFu, bytes, length)) ^ 0xFFFFFFFFu;
+}
+
+void sum_decode(uint8_t* bytes, uint32_t count)
+{
+    uint8_t v = sum_state;
+    for (uint32_t i = 0; i < count; ++i) {
+        v = static_cast<uint8_t>(v + bytes[i]);
+        bytes[i] = v;
+    }
+}
+
+void sum_encode(uint8_t* bytes, uint32_t count)
+{
+    uint8_t v = sum_state;
+    for (uint32_t i = 0; i < count; ++i) {
+        uint8_t b = bytes[i];
+        bytes[i] = static_cast<uint8_t>(b - v);
+        v = b;
+    }
+    sum_state = v;
+}

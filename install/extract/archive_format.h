@@ -1,0 +1,67 @@
+// The archive format as the installer and the CD maker's tool both read it:
+// the 12-byte header, the entry walk over the directory, the checks a name
+// must pass before anything is made for it, the CRC and the running-sum
+// filter. Nothing here touches a file; all of it works on bytes in memory.
+#pragma once
+
+#include <cstdint>
+
+inline constexpr uint32_t ARCHIVE_HEADER_SIZE = 12;
+inline constexpr uint32_t ENTRY_HEAD_SIZE = 8;   // size, crc
+inline constexpr int OUTPUT_PATH_MAX = 79;        // characters, without the NUL
+
+// Raw Deflate turns one input byte into at most about 1032 output bytes; a
+// directory longer than this bound could never come out of the stream.
+inline constexpr uint64_t DEFLATE_MAX_RATIO = 1032;
+
+struct ArchiveHeader {
+    uint32_t packed_size;
+    uint32_t dir_size;
+    uint32_t dir_crc;
+};
+
+// One directory record as it lies in the directory bytes.
+struct DirEntry {
+    uint32_t size;
+    uint32_t crc;
+    const char* name;     // points into the directory, NUL-terminated there
+    uint32_t next;        // offset of the following entry
+};
+
+enum EntryWalk : uint8_t {
+    ENTRY_OK,    // a whole entry lies at the offset
+    ENTRY_END,   // the offset is the end of the directory
+    ENTRY_CUT,   // the directory ends inside the entry's head or name
+};
+
+uint32_t read_le32(const uint8_t* bytes);
+void write_le32(uint8_t* bytes, uint32_t value);
+
+// Never looks at a byte at or after dir + dir_size.
+EntryWalk entry_at(const uint8_t* dir, uint32_t dir_size, uint32_t offset, DirEntry* entry);
+
+// Would a stream of packed_size bytes be able to hold a directory this long?
+bool dir_size_possible(uint32_t dir_size, uint32_t packed_size);
+
+// The name of an entry may only name a file below the destination: no empty,
+// "." or ".." component, no separator at the start, no colon, no control
+// character, no DOS device as a component. Both '\' and '/' separate.
+bool entry_name_safe(const char* name);
+
+// A file is stored through the running sum when its extension (the text after
+// the last '.' of its last component) begins with an upper-case V.
+bool name_is_filtered(const char* name);
+
+// ------------------------------------------------------------------- CRC
+// Reflected polynomial 0xEDB88320, running value from 0, no inversions.
+
+void build_crc_table(uint32_t table[256]);
+uint32_t crc32_by_table(const uint32_t table[256], const uint8_t* bytes, uint32_t length, uint32_t crc);
+uint32_t crc32_update(const uint8_t* bytes, uint32_t length, uint32_t crc);
+
+// ----------------------------------------------------------- running sum
+// Stored bytes s0, s1, ... become s0, s0+s1, ... (mod 256) when written.
+
+extern uint8_t sum_state;  // last written value of the current file
+void sum_decode(uint8_t* bytes, uint32_t count);
+void sum_encode(uint8_t* bytes, uint32_t count);

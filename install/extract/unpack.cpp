@@ -1,0 +1,169 @@
+#include <cstdlib>
+#include <cstring>
+
+#include <zlib.h>
+
+#include "extract/extract.h"
+#include "extract/unpack_state.h"
+#include "flow/flow.h"
+#include "lang/lang.h"
+
+WorkBlock work;
+static_assert(sizeof(WorkBlock) == 33792, "window and CRC table form one block");
+
+static uint8_t in_buf[IN_BUF_SIZE];
+
+char archive_name[13];
+char archive_path[80];
+dos_handle archive_handle = -1;
+ArchiveHeader header;
+static int32_t packed_left;     // compressed bytes the decoder may still take
+static z_stream inflater;
+static bool inflater_open;
+
+uint32_t progress_read = 0;
+uint32_t progress_total = 0x7FFFFFFF;  // an empty overall bar until the header is read
+
+void set_archive_name()
+{
+    std::memcpy(archive_name, archive_template, sizeof archive_name);
+    if (build_kind == BUILD_INTERNATIONAL)
+        archive_name[6] = language_letters[language_index];
+    else if (build_kind == BUILD_DUTCH)
+        archive_name[6] = language_letters[LANG_DUTCH];
+    archive_name[7] = static_cast<char>('1' + install_size);
+}
+
+void open_archive()
+{
+    join_path(archive_path, source_dir, archive_name);
+    // A missing archive shows itself at the first header read.
+    dos_open(archive_path, DOS_OPEN_READ, &archive_handle);
+}
+
+static uint32_t read_header_field()
+{
+    uint8_t bytes[4];
+    uint16_t done = 0;
+    if (dos_read(archive_handle, bytes, 4, &done) != 0 || done != 4)
+        fatal_error(errReadFile, archive_path);
+    return read_le32(bytes);
+}
+
+static void end_inflater()
+{
+    if (inflater_open)
+        inflateEnd(&inflater);
+    inflater_open = false;
+}
+
+[[noreturn]] static void stream_fault()
+{
+    end_inflater();
+    fatal_error(errPackedRead, archive_path);
+}
+
+// Reads the next 8192 bytes of the archive; the decoder is handed no more of
+// them than packed_size allows, the rest only counts as read.
+static void refill_input()
+{
+    uint16_t done = 0;
+    if (dos_read(archive_handle, in_buf, IN_BUF_SIZE, &done) != 0 || done == 0) {
+        end_inflater();
+        fatal_error(errReadFile, archive_name);
+    }
+    progress_read += done;
+    uint32_t usable = static_cast<uint32_t>(packed_left) < done ? static_cast<uint32_t>(packed_left) : done;
+    packed_left -= static_cast<int32_t>(usable);
+    inflater.next_in = in_buf;
+    inflater.avail_in = usable;
+}
+
+static void take_directory_buffer()
+{
+    // A hostile header must not make us take gigabytes: a directory the
+    // stream could never produce is the allocation failure it would have been.
+    if (header.dir_size == 0 || !dir_size_possible(header.dir_size, header.packed_size))
+        fatal_error(errNoMemory, nullptr);
+    dir_buf = static_cast<uint8_t*>(std::malloc(header.dir_size));
+    if (dir_buf == nullptr)
+        fatal_error(errNoMemory, nullptr);
+    dir_fill = 0;
+}
+
+static void decode_stream()
+{
+    std::memset(&inflater, 0, sizeof inflater);
+    if (inflateInit2(&inflater, -15) != Z_OK)
+        stream_fault();
+    inflater_open = true;
+    uint32_t pos = 0;
+    for (;;) {
+        if (inflater.avail_in == 0 && packed_left > 0)
+            refill_input();
+        inflater.next_out = work.window + pos;
+        inflater.avail_out = WINDOW_SIZE - pos;
+        int ret = inflate(&inflater, Z_NO_FLUSH);
+        pos = WINDOW_SIZE - inflater.avail_out;
+        if (pos == WINDOW_SIZE) {
+            flush_output(work.window, WINDOW_SIZE);
+            pos = 0;
+        }
+        if (ret == Z_STREAM_END)
+            break;
+        // Z_BUF_ERROR with input left to give is only a pause; without, the
+        // stream wanted more than packed_size bytes.
+        bool starved = ret == Z_BUF_ERROR && inflater.avail_in == 0 && packed_left <= 0;
+        if ((ret != Z_OK && ret != Z_BUF_ERROR) || starved)
+            stream_fault();
+    }
+    end_inflater();
+    flush_output(work.window, pos);
+}
+
+void unpack_archive()
+{
+    open_archive();
+    header.packed_size = read_header_field();
+    header.dir_size = read_header_field();
+    header.dir_crc = read_header_field();
+    progress_total = header.packed_size;
+    packed_left = static_cast<int32_t>(header.packed_size);
+    dir_left = header.dir_size;
+    take_directory_buffer();
+    run_crc = 0;
+    decode_stream();
+    check_stream_end();
+    std::free(dir_buf);
+    dir_buf = nullptr;
+    dos_close(archive_handle);
+    archive_handle = -1;
+}
+
+void run_install()
+{
+    build_crc_table(work.crc_table);
+    set_archive_name();
+    unpack_archive();
+    enter_dir(dest_dir);
+    update_install_dat();
+}
+
+void extract_reset()
+{
+    end_inflater();
+    if (out_handle != -1)
+        dos_close(out_handle);
+    if (archive_handle != -1)
+        dos_close(archive_handle);
+    out_handle = archive_handle = -1;
+    std::free(dir_buf);
+    dir_buf = nullptr;
+    dir_left = dir_fill = run_crc = cur_entry = file_left = 0;
+    file_filtered = false;
+    output_path[0] = 0;
+    progress_read = 0;
+    progress_total = 0x7FFFFFFF;
+    progress_file_done = 0;
+    progress_file_size = 0x7FFFFFFF;
+}

@@ -1,0 +1,68 @@
+#include "standins.h"
+
+#include <cstring>
+
+#include "extract/extract.h"
+#include "extract/unpack_state.h"
+#include "flow/flow.h"
+#include "gfx/display.h"
+#include "gfx/input.h"
+
+volatile int16_t screen_result;
+int16_t current_screen;
+char start_dir[PATH_SIZE];
+char source_dir[PATH_SIZE];
+char dest_dir[PATH_SIZE];
+char panel_text[4096];
+int16_t install_size;
+
+StandinCounters standin_counters;
+std::function<void()> on_event_turn;
+std::function<void()> on_flip_page;
+
+void fatal_error(int16_t code, const char* arg)
+{
+    throw FatalError{code, arg ? arg : "(none)", arg != nullptr};
+}
+
+void draw_progress() { ++standin_counters.progress_draws; }
+
+void event_turn()
+{
+    ++standin_counters.event_turns;
+    if (on_event_turn)
+        on_event_turn();
+}
+
+void flip_page()
+{
+    ++standin_counters.flips;
+    if (on_flip_page)
+        on_flip_page();
+}
+
+void standins_reset()
+{
+    screen_result = 0;
+    current_screen = 3;
+    std::strcpy(start_dir, "C:\\");
+    std::strcpy(source_dir, "D:\\");
+    std::strcpy(dest_dir, "C:\\KESTRANE");
+    install_size = 0;
+    standin_counters = {};
+    on_event_turn = nullptr;
+    on_flip_page = nullptr;
+    extract_reset();
+}
+
+bool run_install_caught(FatalError* error)
+{
+    try {
+        run_install();
+        return false;
+    } catch (const FatalError& e) {
+        *error = e;
+        extract_reset();
+        return true;
+    }
+}

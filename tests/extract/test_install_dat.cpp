@@ -1,0 +1,167 @@
+// install.dat after an install, for the build this executable stands in for
+// (KT_STANDIN_BUILD 0 international, 1 German, 2 Dutch): the archive letter
+// the build looks for and the PATH and LANGUAGE lines it writes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+
+#include "archive_kit.h"
+#include "extract/extract.h"
+#include "flow/flow.h"
+#include "host_dos.h"
+#include "lang/lang.h"
+#include "standins.h"
+
+namespace fs = std::filesystem;
+using kit::Bytes;
+
+namespace {
+
+#if KT_STANDIN_BUILD == 1
+const char* const ARCHIVE = "KESTR_G1.CMP";
+const std::string LANG_LINE = "LANGUAGE=GER\r\n";
+#elif KT_STANDIN_BUILD == 2
+const char* const ARCHIVE = "KESTR_D1.CMP";
+const std::string LANG_LINE = "LANGUAGE=NL\r\n";
+#else
+const char* const ARCHIVE = "KESTR_E1.CMP";
+const std::string LANG_LINE = "LANGUAGE=ENG\r\n";
+#endif
+const std::string PATH_LINE = "PATH=D:\\\r\n";
+
+struct Case {
+    const char* what;
+    std::optional<std::string> old_dat;  // INSTALL.DAT before the install
+    std::optional<std::string> packed_dat;  // an INSTALL.DAT inside the archive
+    std::string expect;                   // the new INSTALL.DAT
+};
+
+const std::string x79(79, 'x'), X79(79, 'X');
+
+const Case cases[] = {
+    {"no old file", std::nullopt, std::nullopt, PATH_LINE + LANG_LINE},
+    {"mixed-case PATH and LANGUAGE lines are replaced, others upper-cased",
+     "path=C:\\OLD\r\nsound=on\r\nLanguage=ita\r\nmusic=Off \xE4\r\n", std::nullopt,
+     "SOUND=ON\r\nMUSIC=OFF \xE4\r\n" + PATH_LINE + LANG_LINE},
+    {"CDPATH= and SAVEPATH= contain PATH=", "cdpath=X\r\nsavepath=C:\\SAVE\r\nvoices=1\r\n", std::nullopt,
+     "VOICES=1\r\n" + PATH_LINE + LANG_LINE},
+    {"a 100-character line is two segments", x79 + std::string(21, 'y') + "\r\nend=1\r\n", std::nullopt,
+     X79 + std::string(21, 'Y') + "\r\nEND=1\r\n" + PATH_LINE + LANG_LINE},
+    {"PATH= in the second segment drops that segment only", x79 + "aaaaaapath=c:\\aaaaaaa\r\nnext=1\r\n",
+     std::nullopt, X79 + "NEXT=1\r\n" + PATH_LINE + LANG_LINE},
+    {"no final line end", "sound=on\r\nmusic=off", std::nullopt,
+     "SOUND=ON\r\nMUSIC=OFF\r\n" + PATH_LINE + LANG_LINE},
+    {"Ctrl-Z ends the old file", "sound=on\r\n\x1Ajunk=1\r\n", std::nullopt, "SOUND=ON\r\n" + PATH_LINE + LANG_LINE},
+    {"the archive carries its own install.dat", "old=1\r\n", "detail=high\r\npath=D:\\\r\nlanguage=ENG\r\n",
+     "DETAIL=HIGH\r\n" + PATH_LINE + LANG_LINE},
+};
+
+struct Install {
+    kit::Machine m;
+    fs::path dir() const { return m.c() / "KESTRANE"; }
+};
+
+void install(Install& r, const std::optional<std::string>& packed_dat, const char* source = "D:\\")
+{
+    std::vector<kit::Entry> entries = {{"KESTR.EXE", kit::pattern(500, 1)}};
+    if (packed_dat)
+        entries.push_back({"INSTALL.DAT", kit::text(*packed_dat)});
+    std::string below = std::strlen(source) > 3 ? source + 3 : "";
+    std::replace(below.begin(), below.end(), '\\', '/');
+    fs::path cd = r.m.d() / below;
+    kit::write_bytes(cd / ARCHIVE, cmp::build_archive(entries, 9));
+    std::strcpy(source_dir, source);
+}
+
+std::string file_text(const fs::path& p)
+{
+    Bytes b = kit::read_bytes(p);
+    return std::string(b.begin(), b.end());
+}
+
+TEST(InstallDat, TableOfOldFiles)
+{
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Install r;
+        standins_reset();
+        kit::write_bytes(r.dir() / "INSTALL.BAK", kit::text("an old backup"));
+        if (c.old_dat)
+            kit::write_bytes(r.dir() / "INSTALL.DAT", kit::text(*c.old_dat));
+        install(r, c.packed_dat);
+        FatalError e{};
+        ASSERT_FALSE(run_install_caught(&e)) << e.code << ' ' << e.arg;
+        EXPECT_EQ(file_text(r.dir() / "INSTALL.DAT"), c.expect);
+        std::optional<std::string> bak = c.packed_dat ? c.packed_dat : c.old_dat;
+        if (bak)
+            EXPECT_EQ(file_text(r.dir() / "INSTALL.BAK"), *bak);
+        else
+            EXPECT_FALSE(fs::exists(r.dir() / "INSTALL.BAK"));
+        EXPECT_EQ(host_dos_current(), "C:\\KESTRANE");  // dest_dir made current
+    }
+}
+
+TEST(InstallDat, PathIsTheSourceDirectory)
+{
+    Install r;
+    standins_reset();
+    install(r, std::nullopt, "D:\\CD\\GAME");
+    FatalError e{};
+    ASSERT_FALSE(run_install_caught(&e)) << e.code << ' ' << e.arg;
+    EXPECT_EQ(file_text(r.dir() / "INSTALL.DAT"), "PATH=D:\\CD\\GAME\r\n" + LANG_LINE);
+}
+
+#if KT_STANDIN_BUILD == 0
+TEST(InstallDat, LanguageCodeFollowsTheCurrentLanguage)
+{
+    struct Lang {
+        int16_t index;
+        const char* archive;
+        const char* line;
+    } langs[] = {{LANG_FRENCH, "KESTR_F1.CMP", "LANGUAGE=FRE\r\n"},
+                 {LANG_SPANISH, "KESTR_S1.CMP", "LANGUAGE=SPA\r\n"},
+                 {LANG_ITALIAN, "KESTR_I1.CMP", "LANGUAGE=ITA\r\n"}};
+    for (const auto& l : langs) {
+        Install r;
+        standins_reset();
+        language_index = l.index;
+        kit::write_bytes(r.m.d() / l.archive, cmp::build_archive({{"A.TXT", kit::text("a")}}, 9));
+        FatalError e{};
+        ASSERT_FALSE(run_install_caught(&e)) << e.code << ' ' << e.arg;
+        EXPECT_EQ(file_text(r.dir() / "INSTALL.DAT"), PATH_LINE + l.line);
+    }
+    language_index = LANG_ENGLISH;
+}
+#endif
+
+TEST(InstallDat, Failures)
+{
+    {
+        SCOPED_TRACE("install.dat cannot be created");
+        Install r;
+        standins_reset();
+        fs::create_directories(r.dir() / "INSTALL.DAT");
+        fs::create_directories(r.dir() / "INSTALL.BAK" / "KEEP");
+        install(r, std::nullopt);
+        FatalError e{};
+        ASSERT_TRUE(run_install_caught(&e));
+        EXPECT_EQ(e.code, errCreateFile);
+        EXPECT_EQ(e.arg, "install.dat");
+    }
+    {
+        SCOPED_TRACE("the disk fills up while install.dat is written");
+        Install r;
+        standins_reset();
+        install(r, std::nullopt);
+        host_dos_disk_limit(500 + 8);
+        FatalError e{};
+        ASSERT_TRUE(run_install_caught(&e));
+        EXPECT_EQ(e.code, errWriteFile);
+        EXPECT_EQ(e.arg, "install.dat");
+        EXPECT_EQ(kit::read_bytes(r.dir() / "KESTR.EXE").size(), 500u);
+    }
+}
+
+}  // namespace
