@@ -1,0 +1,174 @@
+// The screen sequence of the international build: forward, back through the
+// Drives button, every way out, and the fatal-error exit, each checked by the
+// exit code and the DOS directory the user is left in.
+#include <gtest/gtest.h>
+
+#include "installer_run.h"
+
+namespace {
+
+using e2e::Machine;
+using e2e::RunResult;
+using Script = std::vector<std::string>;
+
+const std::string install = KT_INSTALL_INTL;
+
+// Long enough for the small archives below to be unpacked before the next
+// key arrives.
+const std::string after_install = "wait 200";
+
+std::vector<e2e::ArchiveFile> game_files() {
+    return {
+        {"KESTR.EXE", std::string(3000, 'k')},
+        {"DATA\\LEVEL1.DAT", "level one\r\n"},
+        {"README", "read me\r\n"},
+    };
+}
+
+std::vector<e2e::ArchiveFile> many_files() {
+    std::vector<e2e::ArchiveFile> files;
+    for (int i = 0; i < 200; ++i) files.push_back({"F" + std::to_string(i) + ".DAT", std::string(20000, char('a' + i % 26))});
+    return files;
+}
+
+Script concat(Script a, const Script& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+class ScreenSequence : public ::testing::Test {
+protected:
+    void SetUp() override {
+        machine.add_disk('E');
+        fs::create_directories(machine.disk('C') / "WORK");
+        machine.start_in(machine.disk('C') / "WORK");
+        e2e::write_archive(machine.disk('D') / "KESTR_E1.CMP", game_files());
+    }
+    Machine machine;
+};
+
+namespace fs = std::filesystem;
+
+TEST_F(ScreenSequence, ForwardToTheEndLeavesThePromptInTheGameDirectory) {
+    RunResult r = machine.run(install, {"key Enter", "key Enter", "key Enter", after_install, "key Enter"});
+    EXPECT_EQ(r.exit_code, 0) << r.out;
+    EXPECT_EQ(r.report_exit, 0);
+    EXPECT_EQ(r.cwd, "C:\\KESTRANE");
+    EXPECT_EQ(e2e::screens_shown(r.out), (std::vector<std::string>{"0", "1", "2", "3", "4"}));
+    EXPECT_TRUE(fs::exists(machine.disk('C') / "KESTRANE" / "DATA" / "LEVEL1.DAT"));
+    EXPECT_EQ(fs::file_size(machine.disk('C') / "KESTRANE" / "KESTR.EXE"), 3000u);
+    // The finished screen names the commands that start the game.
+    EXPECT_NE(r.out.find("\n C:\n CD \\KESTRANE\n KESTR\n"), std::string::npos) << r.out;
+}
+
+TEST_F(ScreenSequence, DrivesButtonReturnsToTheDriveListWithTheDriveKept) {
+    // Down picks E:, forward twice, back with Drives, forward again: the
+    // directory screen offers the default name on E: once more.
+    RunResult r = machine.run(install, {"key Down", "key Enter", "key Enter", "click 320 330", "key Enter",
+                                        "key Esc"});
+    EXPECT_EQ(r.exit_code, 0) << r.out;
+    EXPECT_EQ(r.cwd, "C:\\WORK");
+    std::vector<std::string> shown = e2e::screens_shown(r.out);
+    ASSERT_GE(shown.size(), 5u) << r.out;
+    EXPECT_EQ(std::vector<std::string>(shown.end() - 4, shown.end()),
+              (std::vector<std::string>{"1", "2", "0", "1"}));
+    size_t last_list = r.out.rfind("== Screen 0");
+    std::string list = r.out.substr(last_list, r.out.find("== Screen 1", last_list) - last_list);
+    EXPECT_NE(list.find("> Drive E:"), std::string::npos) << list;
+    EXPECT_NE(r.out.rfind("E:\\KESTRANE"), std::string::npos);
+    EXPECT_FALSE(fs::exists(machine.disk('E') / "KESTRANE"));
+}
+
+TEST_F(ScreenSequence, EscOrBreakOnTheFirstThreeScreensEndsWhereTheUserStarted) {
+    const Script to_screen[] = {{}, {"key Enter"}, {"key Enter", "key Enter"}};
+    const std::string ways_out[] = {"key Esc", "ctrl-c", "ctrl-break"};
+    for (int screen = 0; screen < 3; ++screen) {
+        for (const std::string& way_out : ways_out) {
+            SCOPED_TRACE("screen " + std::to_string(screen) + ", " + way_out);
+            RunResult r = machine.run(install, concat(to_screen[screen], {way_out}));
+            EXPECT_EQ(r.exit_code, 0) << r.out;
+            EXPECT_EQ(r.cwd, "C:\\WORK");
+            EXPECT_EQ(e2e::screens_shown(r.out).size(), static_cast<size_t>(screen + 1));
+            EXPECT_FALSE(fs::exists(machine.disk('C') / "KESTRANE"));
+        }
+    }
+}
+
+TEST_F(ScreenSequence, QuitButtonEndsWhereTheUserStarted) {
+    RunResult r = machine.run(install, {"key Enter", "click 128 330"});
+    EXPECT_EQ(r.exit_code, 0) << r.out;
+    EXPECT_EQ(r.cwd, "C:\\WORK");
+    EXPECT_EQ(e2e::screens_shown(r.out), (std::vector<std::string>{"0", "1"}));
+}
+
+TEST_F(ScreenSequence, EscOrBreakOnTheFinishedScreenStillEndsInTheGameDirectory) {
+    for (const std::string way_out : {"key Esc", "ctrl-c"}) {
+        SCOPED_TRACE(way_out);
+        RunResult r = machine.run(install, {"key Enter", "key Enter", "key Enter", after_install, way_out});
+        EXPECT_EQ(r.exit_code, 0) << r.out;
+        EXPECT_EQ(r.cwd, "C:\\KESTRANE");
+        EXPECT_EQ(e2e::screens_shown(r.out).back(), "4");
+    }
+}
+
+TEST_F(ScreenSequence, AbortDuringTheInstallationIsAFatalErrorInTheStartDirectory) {
+    e2e::write_archive(machine.disk('D') / "KESTR_E1.CMP", many_files());
+    for (const std::string abort : {"key Enter", "key Esc", "ctrl-c"}) {
+        SCOPED_TRACE(abort);
+        fs::remove_all(machine.disk('C') / "KESTRANE");
+        RunResult r = machine.run(install, {"key Enter", "key Enter", "key Enter", abort, "wait 5", "key Enter"});
+        EXPECT_EQ(r.exit_code, 10) << r.out;
+        EXPECT_EQ(r.report_exit, 10);
+        EXPECT_EQ(r.cwd, "C:\\WORK");
+        EXPECT_NE(r.out.find("The following error occured\n\nInstallation aborted"), std::string::npos) << r.out;
+        EXPECT_EQ(e2e::screens_shown(r.out).back(), "3");
+        // What was written stays on the disk.
+        EXPECT_TRUE(fs::exists(machine.disk('C') / "KESTRANE"));
+    }
+}
+
+TEST_F(ScreenSequence, MissingArchiveIsAFatalErrorNamingItsPath) {
+    fs::remove(machine.disk('D') / "KESTR_E1.CMP");
+    RunResult r = machine.run(install, {"key Enter", "key Enter", "key Enter", "wait 20", "key Enter"});
+    EXPECT_EQ(r.exit_code, 10) << r.out;
+    EXPECT_EQ(r.cwd, "C:\\WORK");
+    EXPECT_NE(r.out.find("File error reading from file \"D:\\KESTR_E1.CMP\"."), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("[Quit]"), std::string::npos);
+}
+
+TEST_F(ScreenSequence, NoWritableDriveEndsWithTheErrorBeforeAnyScreen) {
+    machine.remove_disk('C');
+    machine.remove_disk('E');
+    machine.start_in(machine.disk('D'));
+    machine.set_env("KT_MOUSE", "none");
+    // No key is bound yet: only a break key ends the dialog.
+    RunResult r = machine.run(install, {"key Enter", "key Esc", "ctrl-c"});
+    EXPECT_EQ(r.exit_code, 10) << r.out;
+    EXPECT_EQ(r.cwd, "D:\\");
+    EXPECT_TRUE(e2e::screens_shown(r.out).empty());
+    EXPECT_NE(r.out.find("Unable to find suitable drive to install program on."), std::string::npos) << r.out;
+}
+
+TEST_F(ScreenSequence, OneDriveLeavesOutTheDrivesButton) {
+    machine.remove_disk('E');
+    RunResult r = machine.run(install, {"key Enter", "key Enter", "key Esc"});
+    EXPECT_EQ(r.exit_code, 0) << r.out;
+    size_t size_screen = r.out.find("== Screen 2");
+    ASSERT_NE(size_screen, std::string::npos) << r.out;
+    std::string rest = r.out.substr(size_screen);
+    EXPECT_NE(rest.find("[Install] [Quit]"), std::string::npos) << rest;
+    EXPECT_EQ(rest.find("[Drives]"), std::string::npos);
+}
+
+TEST_F(ScreenSequence, InstallerInASubdirectoryReadsTheArchiveThere) {
+    fs::create_directories(machine.disk('D') / "SETUP");
+    fs::copy_file(install, machine.disk('D') / "SETUP" / "INSTALL.EXE");
+    fs::permissions(machine.disk('D') / "SETUP" / "INSTALL.EXE", fs::perms::owner_all, fs::perm_options::add);
+    e2e::write_archive(machine.disk('D') / "SETUP" / "KESTR_E1.CMP", {{"ONLY.DAT", "x"}});
+    RunResult r = machine.run((machine.disk('D') / "SETUP" / "INSTALL.EXE").string(),
+                              {"key Enter", "key Enter", "key Enter", after_install, "key Enter"});
+    EXPECT_EQ(r.exit_code, 0) << r.out;
+    EXPECT_TRUE(fs::exists(machine.disk('C') / "KESTRANE" / "ONLY.DAT"));
+}
+
+}  // namespace

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Runs the international installer headless on the bundled demo CD: a fresh
+# hard disk C: in a temporary folder, the demo CD as the CD-ROM D:, and a
+# script that walks every screen with Enter. Prints what the installer shows
+# and where it left the DOS prompt.
+#
+# Usage: tools/run_demo.sh [build-dir]   (default: build)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+installer=$build/install/flow/install
+cd_folder=$build/demo_cd
+for need in "$installer" "$cd_folder"; do
+  if [ ! -e "$need" ]; then
+    echo "run_demo: $need is missing; build it first (cmake --build $build --target install demo_cd)" >&2
+    exit 1
+  fi
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/c"
+
+# Enter on the drive, directory and size screens; the wait lets the unpacking
+# finish before Enter ends the finished screen.
+script='key Enter
+key Enter
+key Enter
+wait 2000
+key Enter'
+
+status=0
+KT_BACKEND=headless \
+KT_DRIVES="C=$work/c;D=cd:$(cd "$cd_folder" && pwd)" \
+KT_COUNTRY=${KT_COUNTRY:-1} \
+KT_SCRIPT="$script" \
+KT_REPORT="$work/report" \
+  "$installer" || status=$?
+
+echo "== Exit =="
+cat "$work/report" 2>/dev/null || echo "exit=$status"
+echo "== Installed on C: =="
+(cd "$work/c" && find . -mindepth 1 | sort | sed 's|^\./|C:\\|; s|/|\\|g')
+exit $status
