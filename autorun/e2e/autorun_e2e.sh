@@ -1,0 +1,120 @@
+#!/usr/bin/env bash
+# End-to-end run of autorun.exe under Wine on the build's Xvfb display:
+# started in a CD folder (whose name has a space, with a decoy program where
+# an unquoted command line would lead) holding the probe INSTALL.EXE, a probe
+# NOTEPAD.EXE, README.TXT and UPDATES.TXT. Clicks go in through xdotool.
+#   autorun_e2e.sh WINE_RUN WINE_STATE AUTORUN_EXE PROBE_EXE LOOK_EXE WORK_DIR SCREENSHOT
+set -u
+wine_run=$1 state=$2 autorun=$3 probe=$4 look=$5 work=$6 screenshot=$7
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+step() { echo "--- $*"; }
+
+# Waits up to $1 seconds for the command in the remaining arguments.
+wait_for() {
+    local limit=$1; shift
+    local waited=0
+    until "$@"; do
+        [ "$waited" -ge "$((limit * 5))" ] && return 1
+        sleep 0.2; waited=$((waited + 1))
+    done
+}
+
+rm -rf "$work"
+cd_dir="$work/kt cd"
+mkdir -p "$cd_dir" || fail "cannot make $cd_dir"
+cp "$autorun" "$cd_dir/autorun.exe"
+cp "$probe" "$cd_dir/INSTALL.EXE"
+cp "$probe" "$cd_dir/NOTEPAD.EXE"
+cp "$probe" "$work/kt.exe"
+printf 'Read me.\r\n' >"$cd_dir/README.TXT"
+printf 'Updates.\r\n' >"$cd_dir/UPDATES.TXT"
+printf 'left over\r\n' >"$cd_dir/debug.log"
+
+# The display and the prefix are made by wine-run; its state has the display.
+"$wine_run" "$look" nothing || fail "Wine does not start"
+if [ -z "${DISPLAY:-}" ]; then DISPLAY=$(cat "$state/display"); export DISPLAY; fi
+
+look() { "$wine_run" "$look" "$@"; }
+lines() { [ -f "$1" ] && wc -l <"$1" || echo 0; }
+has_lines() { [ "$(lines "$1")" -ge "$2" ]; }
+
+step "start autorun.exe"
+(cd "$cd_dir" && "$wine_run" autorun.exe; echo $? >"$work/autorun.rc") &
+wait_for 90 look client >/dev/null || fail "the autorun window did not appear"
+read -r cx cy cw ch wx wy ww wh <<<"$(look client | tr -d '\r')"
+echo "client $cx,$cy ${cw}x$ch; window $wx,$wy ${ww}x$wh"
+[ "$cw" = 494 ] && [ "$ch" = 352 ] || fail "client area is ${cw}x$ch, not 494x352"
+[ ! -e "$cd_dir/debug.log" ] || fail "debug.log was not deleted at start-up"
+
+# Screen coordinates of Wine are those of its desktop window on the X screen.
+desk=$(xdotool search --name 'Wine desktop' 2>/dev/null | head -n 1)
+ox=0 oy=0
+if [ -n "$desk" ]; then
+    eval "$(xdotool getwindowgeometry --shell "$desk")"
+    ox=$X oy=$Y
+fi
+click() {  # client x, y
+    xdotool mousemove --sync $((ox + cx + $1)) $((oy + cy + $2)) click 1
+}
+
+step "screenshot"
+sleep 2
+shot="$work/screen.png"
+xwd -root -silent | convert xwd:- "$shot" || fail "no screenshot"
+convert "$shot" -crop "${ww}x${wh}+$((ox + wx))+$((oy + wy))" +repage "$screenshot" || fail "cannot crop"
+# A pixel of the picture away from the buttons: the moon's centre is bright.
+moon=$(convert "$shot" -format '%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]' \
+       -crop 1x1+$((ox + cx + 404))+$((oy + cy + 74)) info:)
+echo "moon pixel $moon"
+read -r mr mg mb <<<"$moon"
+[ "$mr" -gt 200 ] && [ "$mg" -gt 200 ] && [ "$mb" -gt 150 ] || fail "the background picture is not shown ($moon)"
+
+step "Install starts the probe, and the autorun waits for it"
+click 74 112
+wait_for 60 has_lines "$cd_dir/INSTALL.log" 1 || fail "Install did not start INSTALL.EXE"
+record=$(head -n 1 "$cd_dir/INSTALL.log" | tr -d '\r')
+echo "installer record: $record"
+IFS='|' read -r module workdir cmdline <<<"$record"
+case "$module" in *'\kt cd\INSTALL.EXE') ;; *) fail "started $module" ;; esac
+case "$workdir" in *'\kt cd') ;; *) fail "working directory $workdir" ;; esac
+[ "$cmdline" = "\"$module\"" ] || fail "command line $cmdline"
+[ ! -e "$work/KT.log" ] || fail "the decoy kt.exe was started"
+look responsive && fail "the autorun answers messages while the installer runs"
+click 208 112
+sleep 3
+[ ! -e "$cd_dir/NOTEPAD.log" ] || fail "View Readme acted while the installer ran"
+touch "$cd_dir/probe.end"
+wait_for 60 look responsive || fail "the autorun did not come back after the installer ended"
+wait_for 30 test ! -e "$cd_dir/probe.end" || fail "the probe did not end"
+
+step "View Readme opens the viewer"
+sleep 1
+before=$(lines "$cd_dir/NOTEPAD.log")
+click 208 112
+wait_for 60 has_lines "$cd_dir/NOTEPAD.log" $((before + 1)) || fail "View Readme did not start the viewer"
+record=$(tail -n 1 "$cd_dir/NOTEPAD.log" | tr -d '\r')
+echo "viewer record: $record"
+IFS='|' read -r module workdir cmdline <<<"$record"
+[ "$cmdline" = "NOTEPAD README.TXT" ] || fail "viewer command line $cmdline"
+case "$workdir" in *'\kt cd') ;; *) fail "viewer working directory $workdir" ;; esac
+
+step "View Updates"
+before=$(lines "$cd_dir/NOTEPAD.log")
+click 208 142
+wait_for 60 has_lines "$cd_dir/NOTEPAD.log" $((before + 1)) || fail "View Updates did not start the viewer"
+tail -n 1 "$cd_dir/NOTEPAD.log" | grep -q '|NOTEPAD UPDATES.TXT' || fail "View Updates opened another file"
+
+step "Install works again"
+click 74 112
+wait_for 60 has_lines "$cd_dir/INSTALL.log" 2 || fail "the second Install did not start the probe"
+touch "$cd_dir/probe.end"
+wait_for 60 look responsive || fail "the autorun did not come back the second time"
+
+step "Quit"
+click 74 182
+wait_for 60 test -f "$work/autorun.rc" || fail "Quit did not end the program"
+wait
+rc=$(cat "$work/autorun.rc")
+[ "$rc" = 0 ] || fail "exit code $rc"
+echo "PASS"
