@@ -55,8 +55,9 @@ public:
     // (unknown ports as FFh) and ignore writes.
 
     // Raised by every change that could alter the shown picture; a window
-    // back end clears it when it has presented.
-    bool picture_changed = true;
+    // back end clears it when it has presented (mutable: presenting is
+    // bookkeeping of the monitor, done through a const view of the chip).
+    mutable bool picture_changed = true;
 
 private:
     void load_mode_registers(uint8_t mode);

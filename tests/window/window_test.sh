@@ -1,0 +1,115 @@
+#!/bin/bash
+# The SDL window of a real program under Xvfb.
+#   window_test.sh probe PROGRAM      the window probe: size, picture, keys, mouse, break keys
+#   window_test.sh installer PROGRAM  the installer: its window, and Esc on the first screen
+set -u
+mode=$1
+program=$2
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/xvfb_session.sh"
+
+work=$(mktemp -d)
+app_pid=
+cleanup() {
+    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+    xvfb_stop
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# wait_for_line TEXT SECONDS: TEXT appears as a whole line of the program's output.
+wait_for_line() {
+    for _ in $(seq $(($2 * 10))); do
+        grep -qxF "$1" "$work/out" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# pixel X Y: the colour of a window pixel as #RRGGBB.
+pixel() {
+    xwd -id "$wid" -silent | convert xwd:- -crop "1x1+$1+$2" -depth 8 txt:- | grep -o '#[0-9A-F]\{6\}' | head -n1
+}
+
+xvfb_start || exit 1
+mkdir -p "$work/c"
+export KT_BACKEND=sdl KT_DRIVES="C=$work/c" HOME="$work"
+(cd "$work" && exec "$program" >"$work/out" 2>"$work/err") &
+app_pid=$!
+
+wid=$(window_of "Kestrane" 20)
+if [ -z "$wid" ]; then
+    echo "FAIL: no window appeared"; cat "$work/err"; exit 1
+fi
+size=$(window_size "$wid")
+[ "$size" = "1280x960" ] || fail "window is $size, not 1280x960"
+xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
+
+if [ "$mode" = probe ]; then
+    wait_for_line "mouse present" 10 || fail "the probe did not start: $(cat "$work/err")"
+    # The picture in 4:3: the top-left quarter red, the rest blue.
+    for _ in $(seq 50); do [ "$(pixel 100 100)" = "#FF0000" ] && break; sleep 0.1; done
+    [ "$(pixel 100 100)" = "#FF0000" ] || fail "top-left quarter is $(pixel 100 100), not red"
+    [ "$(pixel 639 479)" = "#FF0000" ] || fail "last red pixel is $(pixel 639 479)"
+    [ "$(pixel 640 480)" = "#0000FF" ] || fail "first blue pixel is $(pixel 640 480)"
+    [ "$(pixel 1279 959)" = "#0000FF" ] || fail "bottom-right is $(pixel 1279 959), not blue"
+
+    # Host keys as BIOS key words, one key at a time in typing order.
+    while read -r key word; do
+        xdotool key "$key"
+        wait_for_line "key $word" 5 || fail "$key did not arrive as $word"
+    done <<'KEYS'
+a 1E61
+shift+a 1E41
+Return 1C0D
+KP_Enter E00D
+BackSpace 0E08
+ctrl+BackSpace 0E7F
+Up 48E0
+F1 3B00
+ctrl+a 1E01
+KEYS
+
+    # Clicks in picture pixels.
+    while read -r x y px py; do
+        xdotool mousemove --window "$wid" "$x" "$y" mousedown 1
+        wait_for_line "buttons 1 at $px,$py" 5 || fail "press at $x,$y did not arrive at $px,$py"
+        xdotool mouseup 1
+        wait_for_line "buttons 0 at $px,$py" 5 || fail "release at $x,$y did not arrive at $px,$py"
+    done <<'CLICKS'
+640 480 320 175
+2 2 1 0
+1279 959 639 349
+CLICKS
+
+    xdotool key ctrl+c
+    wait_for_line "ctrl-c" 5 || fail "Ctrl+C did not reach INT 23h"
+    xdotool key ctrl+Pause
+    wait_for_line "ctrl-break" 5 || fail "Ctrl+Pause did not reach INT 1Bh"
+fi
+
+xdotool key Escape
+status=
+for _ in $(seq 100); do
+    if ! kill -0 "$app_pid" 2>/dev/null; then
+        wait "$app_pid"
+        status=$?
+        app_pid=
+        break
+    fi
+    sleep 0.1
+done
+if [ -z "$status" ]; then
+    fail "Esc did not end the program"
+elif [ "$status" != 0 ]; then
+    fail "the program ended with $status after Esc"
+fi
+
+if [ "$failures" -ne 0 ]; then
+    echo "--- program output"; cat "$work/out"; echo "--- stderr"; cat "$work/err"
+    exit 1
+fi
+echo "window test ($mode) passed"
