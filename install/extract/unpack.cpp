@@ -79,11 +79,22 @@ static void refill_input()
     inflater.avail_in = usable;
 }
 
+// The decoder can never take more than the archive holds after its header,
+// whatever packed_size claims.
+static uint32_t packed_bytes_present()
+{
+    DosFindData found;
+    if (dos_find_first(archive_path, DOS_ATTR_NORMAL, &found) == 0 && found.size >= ARCHIVE_HEADER_SIZE &&
+        found.size - ARCHIVE_HEADER_SIZE < header.packed_size)
+        return found.size - ARCHIVE_HEADER_SIZE;
+    return header.packed_size;
+}
+
 static void take_directory_buffer()
 {
     // A hostile header must not make us take gigabytes: a directory the
     // stream could never produce is the allocation failure it would have been.
-    if (header.dir_size == 0 || !dir_size_possible(header.dir_size, header.packed_size))
+    if (header.dir_size == 0 || !dir_size_possible(header.dir_size, packed_bytes_present()))
         fatal_error(errNoMemory, nullptr);
     dir_buf = static_cast<uint8_t*>(std::malloc(header.dir_size));
     if (dir_buf == nullptr)

@@ -307,6 +307,14 @@ const std::vector<Case>& cases()
              put(m, kit::assemble(p));
          },
          failure(errNoMemory, "(none)"), nothing_written()},
+        {"packed_size and dir_size both far beyond the archive's length",
+         [](kit::Machine& m) {
+             kit::Parts p = happy_parts();
+             p.packed_size = 0x20000000u;
+             p.dir_size = static_cast<uint32_t>(p.packed.size() * 1032 + 1033);
+             put(m, kit::assemble(p));
+         },
+         failure(errNoMemory, "(none)"), nothing_written()},
         {"stream ends inside the directory",
          [](kit::Machine& m) {
              kit::Parts p = happy_parts();
