@@ -30,6 +30,10 @@ public:
     virtual const Vga& vga() const = 0;
     // The DOS current drive and directory, e.g. "C:\KESTRANE".
     virtual std::string current_dos_directory() const = 0;
+    // True while the program waits for input (an idle keyboard poll or a
+    // blocking key read); false in a retrace wait. A script types its next
+    // key only then, so keys are never taken by a busy loop.
+    virtual bool awaiting_input() const { return false; }
 };
 
 class Backend {
@@ -47,6 +51,18 @@ public:
     // A cheap look at host input at a safe point; never sleeps.
     virtual void poll(MachineInput& in) = 0;
     // A vertical retrace has begun: the CRTC's page is what the monitor shows.
+    // Called when the program sees the retrace bit of 3DAh rise, and at the
+    // next safe point of every further 70 Hz frame of the clock (so an idle
+    // program's pointer moves are shown too).
+    //
+    // How 3DAh is composed: the machine derives bit 3 (vertical retrace) and
+    // bit 0 (display disabled) from now(): both are set during the first
+    // PIT_PER_RETRACE / 16 clocks of every frame of PIT_PER_RETRACE clocks.
+    // When the program reads 3DAh twice in a row (no other port or memory
+    // access between) and would see the same status, it is waiting for the
+    // edge: the machine calls wait_until(the edge) and reports the flipped
+    // status. Vga::in(0x3DA, bits) receives these two bits and returns them
+    // (with whatever else it keeps) and resets the attribute flip-flop.
     virtual void retrace(MachineInput& in) = 0;
     // The program is about to end with `code`.
     virtual void shutdown(MachineInput& in, int code) = 0;

@@ -1,0 +1,182 @@
+#include "platform/config.h"
+
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <iostream>
+
+#include "platform/country.h"
+
+namespace kt {
+namespace {
+
+const char* host_env(const char* name) { return std::getenv(name); }
+
+std::string trim(const std::string& s) {
+    size_t a = s.find_first_not_of(" \t");
+    if (a == std::string::npos) return "";
+    size_t b = s.find_last_not_of(" \t");
+    return s.substr(a, b - a + 1);
+}
+
+std::vector<std::string> split(const std::string& s, char sep) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    for (;;) {
+        size_t end = s.find(sep, start);
+        std::string item = trim(s.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (!item.empty()) out.push_back(item);
+        if (end == std::string::npos) return out;
+        start = end + 1;
+    }
+}
+
+int drive_letter(const std::string& s, const char* variable, const std::string& entry) {
+    char c = s.size() == 1 ? s[0] : 0;
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    if (c < 'C' || c > 'Z')
+        throw ConfigError(std::string(variable) + ": \"" + entry + "\" does not start with a drive letter C to Z");
+    return c - 'A';
+}
+
+std::string folder_of(const std::string& file) {
+    size_t slash = file.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : file.substr(0, slash);
+}
+
+uint64_t parse_number(const std::string& s, const char* variable) {
+    if (s.empty() || s.find_first_not_of("0123456789") != std::string::npos)
+        throw ConfigError(std::string(variable) + ": \"" + s + "\" is not a number");
+    return std::stoull(s);
+}
+
+void parse_version(const std::string& s, MachineConfig& c) {
+    size_t dot = s.find('.');
+    std::string major = s.substr(0, dot), minor = dot == std::string::npos ? "0" : s.substr(dot + 1);
+    if (major.empty() || minor.empty() || minor.size() > 2 ||
+        major.find_first_not_of("0123456789") != std::string::npos ||
+        minor.find_first_not_of("0123456789") != std::string::npos || std::stoi(major) > 99)
+        throw ConfigError("KT_DOS_VERSION: \"" + s + "\" is not a version such as 6.22 or 3.20");
+    c.dos_major = static_cast<uint8_t>(std::stoi(major));
+    // "3.3" is 3.30: the minor number counts hundredths.
+    c.dos_minor = static_cast<uint8_t>(std::stoi(minor) * (minor.size() == 1 ? 10 : 1));
+}
+
+void parse_limits(const std::string& s, MachineConfig& c) {
+    for (const std::string& entry : split(s, ';')) {
+        size_t colon = entry.find(':');
+        if (colon == std::string::npos)
+            throw ConfigError("KT_DISK_LIMIT: \"" + entry + "\" is not of the form C:bytes");
+        int d = drive_letter(entry.substr(0, colon), "KT_DISK_LIMIT", entry);
+        c.write_limits[d] = static_cast<int64_t>(parse_number(entry.substr(colon + 1), "KT_DISK_LIMIT"));
+    }
+}
+
+}  // namespace
+
+void parse_drive_map(const std::string& value, DosDrives& drives) {
+    bool any = false;
+    std::array<bool, DRIVE_COUNT> seen{};
+    for (const std::string& entry : split(value, ';')) {
+        size_t eq = entry.find('=');
+        if (eq == std::string::npos)
+            throw ConfigError("KT_DRIVES: \"" + entry + "\" is not of the form C=/folder or D=cd:/folder");
+        int d = drive_letter(trim(entry.substr(0, eq)), "KT_DRIVES", entry);
+        if (seen[d]) throw ConfigError("KT_DRIVES: drive " + std::string(1, char('A' + d)) + ": is given twice");
+        seen[d] = true;
+        std::string folder = trim(entry.substr(eq + 1));
+        bool cdrom = folder.compare(0, 3, "cd:") == 0;
+        if (cdrom) folder = folder.substr(3);
+        if (folder.empty()) throw ConfigError("KT_DRIVES: \"" + entry + "\" names no folder");
+        if (!drives.map(d, folder, cdrom))
+            throw ConfigError("KT_DRIVES: \"" + folder + "\" (drive " + std::string(1, char('A' + d)) +
+                              ":) is not an existing folder");
+        any = true;
+    }
+    if (!any) throw ConfigError("KT_DRIVES: no drive given");
+}
+
+std::string dos_program_path_for(const DosDrives& drives, const std::string& host_program) {
+    std::string name = host_program.substr(host_program.rfind('/') + 1);
+    if (name.find('.') == std::string::npos) name += ".EXE";
+    name = dos_name(name);
+    auto place = drives.locate_host(folder_of(host_program));
+    if (place) {
+        std::string path(1, static_cast<char>('A' + place->drive));
+        path += ":\\";
+        for (const std::string& p : place->parts) path += dos_name(p) + "\\";
+        return path + name;
+    }
+    int d = drives.first_cdrom();
+    if (d < 0) d = drives.first_mapped();
+    if (d < 0) d = 2;
+    return std::string(1, static_cast<char>('A' + d)) + ":\\" + name;
+}
+
+std::string host_program_file() {
+    char buf[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return "INSTALL";
+    return std::string(buf, static_cast<size_t>(n));
+}
+
+MachineConfig config_from_environment(const std::string& host_program, EnvFn env) {
+    if (!env) env = host_env;
+    auto get = [env](const char* name) -> std::string {
+        const char* v = env(name);
+        return v ? v : "";
+    };
+    MachineConfig c;
+    std::string map = get("KT_DRIVES");
+    if (map.empty()) {
+        std::string home = get("HOME");
+        if (home.empty() || !c.drives.map(2, home, false)) {
+            char cwd[PATH_MAX];
+            if (!getcwd(cwd, sizeof cwd) || !c.drives.map(2, cwd, false))
+                throw ConfigError("no drive C: (HOME is not a folder; set KT_DRIVES)");
+        }
+        c.drives.map(3, folder_of(host_program), true);
+    } else {
+        parse_drive_map(map, c.drives);
+    }
+    char cwd[PATH_MAX];
+    if (!getcwd(cwd, sizeof cwd) || !c.drives.enter_host_folder(cwd)) {
+        int first_disk = -1;
+        for (int d = 2; d < DRIVE_COUNT && first_disk < 0; ++d)
+            if (c.drives.mapped(d) && !c.drives.drive(d)->cdrom) first_disk = d;
+        c.drives.select(first_disk >= 0 ? first_disk : c.drives.first_mapped());
+    }
+    c.program_path = dos_program_path_for(c.drives, host_program);
+
+    if (std::string v = get("KT_DOS_VERSION"); !v.empty()) parse_version(v, c);
+    if (std::string v = get("KT_COUNTRY"); !v.empty()) {
+        uint64_t n = parse_number(v, "KT_COUNTRY");
+        if (n < 1 || n > 999) throw ConfigError("KT_COUNTRY: " + v + " is not a country code (1 to 999)");
+        c.country = static_cast<uint16_t>(n);
+    } else {
+        c.country = country_from_locale(env("LC_ALL"), env("LC_MESSAGES"), env("LANG"));
+    }
+    if (std::string v = get("KT_MOUSE"); !v.empty()) {
+        if (v == "none")
+            c.mouse = false;
+        else if (v != "present")
+            throw ConfigError("KT_MOUSE: \"" + v + "\" is neither none nor present");
+    }
+    if (std::string v = get("KT_DISK_LIMIT"); !v.empty()) parse_limits(v, c);
+    c.report_path = get("KT_REPORT");
+    return c;
+}
+
+std::unique_ptr<Machine> machine_from_environment_or_exit() {
+    try {
+        MachineConfig config = config_from_environment(host_program_file());
+        return std::make_unique<Machine>(std::move(config), make_backend());
+    } catch (const std::exception& e) {
+        std::cerr << "kt: " << e.what() << "\n";
+        std::exit(2);
+    }
+}
+
+}  // namespace kt

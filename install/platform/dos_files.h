@@ -1,0 +1,93 @@
+// DOS's file handles and file services over the drive map: create, open,
+// read, write, close, delete, rename, make directory, find-first/next and
+// the free-space figures. Handles 0-4 are the standard devices; writes to 1
+// and 2 reach the host's stdout and stderr in UTF-8.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/drives.h"
+#include "platform/pc.h"
+
+namespace kt {
+
+// Size and free bytes of the host file system holding `folder`; false when
+// it cannot be asked. Replaceable so that tests can show any disk.
+struct HostDiskSpace {
+    uint64_t total = 0, available = 0;
+};
+using DiskSpaceFn = std::function<bool(const std::string& folder, HostDiskSpace& out)>;
+bool statvfs_disk_space(const std::string& folder, HostDiskSpace& out);
+
+// The four figures of INT 21h AH=36h.
+struct DiskFree {
+    uint16_t sectors_per_cluster = 0xFFFF, free_clusters = 0, bytes_per_sector = 0,
+             total_clusters = 0;
+};
+// DOS's view of a disk: the smallest cluster (512 to 32768 bytes) that keeps
+// the cluster count within 65524, counts capped there, so that every product
+// of the figures stays below 2^31.
+DiskFree disk_free_figures(uint64_t total, uint64_t available);
+
+inline constexpr int DOS_HANDLE_COUNT = 20;  // FILES=20
+inline constexpr uint16_t DOSERR_INVALID_ACCESS = 12;
+
+class DosFiles {
+public:
+    explicit DosFiles(DosDrives& drives);
+    ~DosFiles();
+    DosFiles(const DosFiles&) = delete;
+    DosFiles& operator=(const DosFiles&) = delete;
+
+    void set_disk_space_source(DiskSpaceFn fn) { disk_space_ = std::move(fn); }
+    // Caps the bytes this run may write to a drive (0 = A:).
+    void set_write_limit(int drive, uint64_t bytes) { limits_[drive] = bytes; }
+
+    uint16_t create(const char* path, uint16_t attributes, dos_handle* handle);
+    uint16_t open(const char* path, uint8_t mode, dos_handle* handle);
+    uint16_t close(dos_handle handle);
+    uint16_t read(dos_handle handle, void* buffer, uint16_t count, uint16_t* done);
+    // A full disk gives a short count, not an error; a count of 0 cuts the
+    // file at the current position, as DOS does.
+    uint16_t write(dos_handle handle, const void* buffer, uint16_t count, uint16_t* done);
+    // 42h: whence 0 start, 1 current, 2 end.
+    uint16_t seek(dos_handle handle, int32_t offset, int whence, uint32_t* position);
+    uint16_t remove(const char* path);
+    uint16_t rename(const char* from, const char* to);
+    uint16_t mkdir(const char* path);
+    uint16_t find_first(const char* pattern, uint16_t attributes, DosFindData* found);
+    uint16_t find_next(DosFindData* found);
+    DiskFree disk_free(int drive) const;  // 0 = A:
+
+    // Ends a pending CR on the console streams (end of the program).
+    void flush_console();
+
+private:
+    struct Handle;
+    struct Search;
+    std::optional<int> free_slot() const;
+    uint16_t install(int fd, int drive, bool readable, bool writable, dos_handle* handle);
+    uint16_t writable_target(const char* path, ResolvedPath& r) const;
+    void console_write(int which, const uint8_t* data, size_t count);
+    uint16_t next_match(Search& search, DosFindData* found);
+
+    DosDrives& drives_;
+    DiskSpaceFn disk_space_;
+    std::vector<Handle> handles_;
+    std::map<int, uint64_t> limits_;   // drive -> bytes still writable
+    std::map<uint32_t, Search> searches_;
+    uint32_t next_search_ = 1;
+    bool pending_cr_[3] = {};
+};
+
+// Matches a file name against a DOS pattern the way find-first does: name and
+// extension separately, '?' one character (or none at the end), '*' the rest
+// of its part.
+bool dos_pattern_match(const std::string& pattern, const std::string& name);
+
+}  // namespace kt

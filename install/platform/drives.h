@@ -1,0 +1,82 @@
+// DOS drive letters over host folders: the drive map, the current drive, each
+// drive's current directory, and the translation of DOS paths to host paths.
+//
+// No DOS path reaches outside its drive's folder: ".." at the root stays at
+// the root, '/' is read as '\', a host path written as a DOS path is read as
+// names below the drive root, and a symbolic link that leads outside the
+// folder is refused. Existing names are found whatever their case; new names
+// are made upper case. Names are code page 437 on the DOS side and UTF-8 on
+// the host side.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kt {
+
+inline constexpr int DRIVE_COUNT = 26;  // A: to Z:; C: to Z: can be mapped
+inline constexpr size_t DOS_PATH_MAX = 127;
+inline constexpr size_t DOS_CWD_MAX = 63;  // 47h's 64-byte buffer
+
+struct Drive {
+    std::string root;        // canonical absolute host folder
+    bool cdrom = false;      // refuses every write
+    std::vector<std::string> cwd;  // host names of the current directory below root
+};
+
+// A DOS path resolved on the host.
+struct ResolvedPath {
+    int drive = 0;                   // 0 = A:
+    std::vector<std::string> parts;  // host names below the drive root
+    std::string host;                // full host path
+    bool exists = false;             // the last name exists (always true for the root)
+    bool is_dir = false;
+    std::string last;                // the last component as written (DOS), for patterns
+};
+
+class DosDrives {
+public:
+    // Maps a drive (2 = C: .. 25 = Z:) to an existing host folder; returns
+    // false (and leaves the map alone) when the folder does not exist.
+    bool map(int drive, const std::string& folder, bool cdrom);
+    bool mapped(int drive) const;
+    const Drive* drive(int number) const;
+    int first_cdrom() const;   // -1 when none
+    int first_mapped() const;  // -1 when none
+    int last_mapped() const;
+
+    int current() const { return current_; }
+    bool select(int number);  // 0Eh; false for an unmapped drive
+
+    // Resolves a DOS path. With `pattern` the last component is not looked up
+    // (find-first names a pattern there). Returns 0 or a DOS error:
+    // 3 path not found (also an unmapped drive or a bad name), 5 for a link
+    // leading outside the drive.
+    uint16_t resolve(const char* dos_path, ResolvedPath& out, bool pattern = false) const;
+
+    uint16_t chdir(const char* dos_path);  // 3Bh
+    // 47h: the drive's directory without drive and leading backslash, upper
+    // case; error 15 for an unmapped drive (`number` 0 = A:).
+    uint16_t getcwd(int number, std::string& out) const;
+    // "C:\DIR\SUB" (the root as "C:\").
+    std::string current_directory() const;
+
+    // The drive (most specific root) holding a host path, and the names below
+    // its root; nullopt when the path lies on no mapped drive.
+    std::optional<ResolvedPath> locate_host(const std::string& host_path) const;
+    // Makes a host folder the current drive and directory when it lies on a
+    // mapped drive; returns false otherwise.
+    bool enter_host_folder(const std::string& host_path);
+
+private:
+    std::array<std::optional<Drive>, DRIVE_COUNT> drives_;
+    int current_ = 2;
+};
+
+// DOS's view of a host name: code page 437, ASCII letters upper case.
+std::string dos_name(const std::string& host_name);
+
+}  // namespace kt

@@ -1,0 +1,85 @@
+#include "platform/headless/headless_backend.h"
+
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <stdexcept>
+
+#include "platform/vga/vga.h"
+
+namespace kt {
+
+HeadlessBackend::HeadlessBackend(std::vector<ScriptStep> steps) : steps_(std::move(steps)) {}
+
+bool HeadlessBackend::ready(const MachineInput& in, bool idle, uint64_t limit) const {
+    if (script_done()) return false;
+    const ScriptStep& s = steps_[next_];
+    if (!idle && !s.timed) return false;
+    if (base_ + s.delay * PIT_PER_TICK > limit) return false;
+    return s.kind != ScriptStep::Key || in.key_buffer_empty();
+}
+
+void HeadlessBackend::run_step(MachineInput& in) {
+    const ScriptStep& s = steps_[next_++];
+    now_ = std::max(now_, base_ + s.delay * PIT_PER_TICK);
+    base_ = now_;
+    switch (s.kind) {
+        case ScriptStep::Key: in.push_key(s.word); break;
+        case ScriptStep::CtrlC: in.ctrl_c(); break;
+        case ScriptStep::CtrlBreak: in.ctrl_break(); break;
+        case ScriptStep::Mouse:
+            in.mouse_state(s.x, s.y, s.buttons);
+            base_ += PIT_PER_TICK;
+            break;
+        case ScriptStep::Shot: {
+            std::string error;
+            if (!write_screenshot_png(in.vga(), s.file, error))
+                std::cerr << "kt: script line " << s.line << ": shot " << s.file << ": " << error << "\n";
+            break;
+        }
+        case ScriptStep::Pause: break;
+    }
+}
+
+void HeadlessBackend::poll(MachineInput& in) {
+    if (ready(in, false, now_)) run_step(in);
+}
+
+void HeadlessBackend::wait_until(MachineInput& in, uint64_t deadline) {
+    if (ready(in, in.awaiting_input(), deadline)) {
+        run_step(in);
+        return;
+    }
+    if (deadline <= now_) return;
+    if (script_done() && in.awaiting_input()) {
+        uint64_t ns = (deadline - now_) * 1000000000ull / PIT_HZ;
+        timespec ts{static_cast<time_t>(ns / 1000000000ull), static_cast<long>(ns % 1000000000ull)};
+        nanosleep(&ts, nullptr);
+    }
+    now_ = deadline;
+}
+
+std::unique_ptr<Backend> make_headless_backend() {
+    const char* inline_script = std::getenv("KT_SCRIPT");
+    const char* file = std::getenv("KT_SCRIPT_FILE");
+    bool has_inline = inline_script && *inline_script, has_file = file && *file;
+    if (has_inline && has_file) throw std::runtime_error("set only one of KT_SCRIPT and KT_SCRIPT_FILE");
+    std::string text, source = "KT_SCRIPT";
+    if (has_inline) text = inline_script;
+    if (has_file) {
+        std::ifstream in(file, std::ios::binary);
+        if (!in) throw std::runtime_error(std::string("KT_SCRIPT_FILE: cannot read ") + file);
+        std::ostringstream all;
+        all << in.rdbuf();
+        text = all.str();
+        source = file;
+    }
+    std::vector<ScriptStep> steps;
+    std::string error;
+    if (!parse_script(text, steps, error)) throw std::runtime_error(source + " " + error);
+    return std::make_unique<HeadlessBackend>(std::move(steps));
+}
+
+}  // namespace kt

@@ -1,0 +1,200 @@
+#include "platform/headless/script.h"
+
+#include <charconv>
+
+#include "platform/cp437.h"
+#include "platform/keys.h"
+
+namespace kt {
+namespace {
+
+std::string trim(std::string_view s) {
+    size_t a = s.find_first_not_of(" \t\r");
+    if (a == std::string_view::npos) return "";
+    size_t b = s.find_last_not_of(" \t\r");
+    return std::string(s.substr(a, b - a + 1));
+}
+
+bool parse_int(const std::string& s, int lo, int hi, int& out) {
+    if (s.empty()) return false;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && end == s.data() + s.size() && out >= lo && out <= hi;
+}
+
+bool parse_button(const std::string& s, uint16_t& bit) {
+    if (s == "left") bit = 1;
+    else if (s == "right") bit = 2;
+    else if (s == "middle") bit = 4;
+    else return false;
+    return true;
+}
+
+bool parse_key(const std::string& name, uint16_t& word) {
+    if (name.size() > 2 && name[0] == '0' && (name[1] == 'x' || name[1] == 'X')) {
+        unsigned value = 0;
+        auto [end, ec] = std::from_chars(name.data() + 2, name.data() + name.size(), value, 16);
+        if (ec != std::errc() || end != name.data() + name.size() || value > 0xFFFF) return false;
+        word = static_cast<uint16_t>(value);
+        return true;
+    }
+    std::string cp = utf8_to_cp437(name);
+    if (cp.size() == 1) {
+        if (cp == "?" && name != "?") return false;  // no such character in code page 437
+        word = key_word_for_char(static_cast<uint8_t>(cp[0]));
+        return true;
+    }
+    const KeyDef* key = find_key(name);
+    if (!key) return false;
+    word = key->plain;
+    return true;
+}
+
+// Splits "cmd rest" at the first blank.
+void split_command(const std::string& text, std::string& cmd, std::string& rest) {
+    size_t sp = text.find_first_of(" \t");
+    cmd = text.substr(0, sp);
+    rest = sp == std::string::npos ? "" : text.substr(text.find_first_not_of(" \t", sp));
+}
+
+std::vector<std::string> words(const std::string& s) {
+    std::vector<std::string> out;
+    size_t i = 0;
+    while (i < s.size()) {
+        size_t a = s.find_first_not_of(" \t", i);
+        if (a == std::string::npos) break;
+        size_t b = s.find_first_of(" \t", a);
+        out.push_back(s.substr(a, b == std::string::npos ? std::string::npos : b - a));
+        i = b == std::string::npos ? s.size() : b;
+    }
+    return out;
+}
+
+struct Parser {
+    std::vector<ScriptStep>& steps;
+    uint32_t pending_delay = 0;
+    int x = 320, y = 175;
+    uint16_t buttons = 0;
+    int line = 0;
+
+    void add(ScriptStep step, bool first_of_command, bool timed) {
+        step.line = line;
+        step.delay = first_of_command ? pending_delay : 0;
+        step.timed = timed;
+        if (first_of_command) pending_delay = 0;
+        steps.push_back(std::move(step));
+    }
+
+    ScriptStep mouse() const {
+        ScriptStep s;
+        s.kind = ScriptStep::Mouse;
+        s.x = x;
+        s.y = y;
+        s.buttons = buttons;
+        return s;
+    }
+
+    // Returns an empty string or the reason the command is bad.
+    std::string command(const std::string& text) {
+        std::string cmd, rest;
+        split_command(text, cmd, rest);
+        std::vector<std::string> args = words(rest);
+        bool timed = pending_delay > 0;
+        if (cmd == "key") {
+            ScriptStep s;
+            s.kind = ScriptStep::Key;
+            if (rest.empty()) return "key needs a key name";
+            if (!parse_key(rest, s.word)) return "unknown key \"" + rest + "\"";
+            add(s, true, timed);
+        } else if (cmd == "type") {
+            std::string cp = utf8_to_cp437(rest);
+            if (cp.empty()) return "type needs text";
+            bool first = true;
+            for (char c : cp) {
+                ScriptStep s;
+                s.kind = ScriptStep::Key;
+                s.word = key_word_for_char(static_cast<uint8_t>(c));
+                add(s, first, timed);
+                first = false;
+            }
+        } else if (cmd == "ctrl-c" || cmd == "ctrl-break") {
+            if (!args.empty()) return cmd + " takes no argument";
+            ScriptStep s;
+            s.kind = cmd == "ctrl-c" ? ScriptStep::CtrlC : ScriptStep::CtrlBreak;
+            add(s, true, timed);
+        } else if (cmd == "move" || cmd == "click") {
+            if (args.size() < 2 || args.size() > (cmd == "click" ? 3u : 2u) ||
+                !parse_int(args[0], 0, 639, x) || !parse_int(args[1], 0, 349, y))
+                return cmd + " needs X (0-639) and Y (0-349)" + (cmd == "click" ? " and an optional button" : "");
+            uint16_t bit = 1;
+            if (args.size() == 3 && !parse_button(args[2], bit)) return "unknown button \"" + args[2] + "\"";
+            add(mouse(), true, timed);
+            if (cmd == "click") {
+                buttons |= bit;
+                add(mouse(), false, timed);
+                buttons &= static_cast<uint16_t>(~bit);
+                add(mouse(), false, timed);
+            }
+        } else if (cmd == "press" || cmd == "release") {
+            uint16_t bit = cmd == "press" ? 1 : 7;
+            if (args.size() > 1 || (args.size() == 1 && !parse_button(args[0], bit)))
+                return cmd + " takes left, right or middle";
+            if (cmd == "press") buttons |= bit;
+            else buttons &= static_cast<uint16_t>(~bit);
+            add(mouse(), true, timed);
+        } else if (cmd == "wait") {
+            int n = 0;
+            if (args.size() != 1 || !parse_int(args[0], 0, 1000000, n)) return "wait needs a number of ticks";
+            pending_delay += static_cast<uint32_t>(n);
+        } else if (cmd == "shot") {
+            if (rest.empty()) return "shot needs a file name";
+            ScriptStep s;
+            s.kind = ScriptStep::Shot;
+            s.file = rest;
+            add(s, true, timed);
+        } else {
+            return "unknown command \"" + cmd + "\"";
+        }
+        return "";
+    }
+};
+
+}  // namespace
+
+bool parse_script(std::string_view text, std::vector<ScriptStep>& steps, std::string& error) {
+    steps.clear();
+    Parser p{steps};
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        start = end == std::string_view::npos ? text.size() + 1 : end + 1;
+        ++p.line;
+        if (trim(line).rfind('#', 0) == 0) continue;
+        size_t cs = 0;
+        while (cs <= line.size()) {
+            size_t ce = line.find(';', cs);
+            std::string cmd = trim(line.substr(cs, ce == std::string_view::npos ? std::string_view::npos : ce - cs));
+            cs = ce == std::string_view::npos ? line.size() + 1 : ce + 1;
+            if (cmd.empty() || cmd[0] == '#') {
+                if (!cmd.empty()) break;  // a comment ends the line
+                continue;
+            }
+            std::string why = p.command(cmd);
+            if (!why.empty()) {
+                error = "line " + std::to_string(p.line) + ": " + why + " (in \"" + cmd + "\")";
+                return false;
+            }
+        }
+    }
+    if (p.pending_delay) {
+        ScriptStep s;
+        s.kind = ScriptStep::Pause;
+        s.line = p.line;
+        s.delay = p.pending_delay;
+        s.timed = true;
+        steps.push_back(s);
+    }
+    return true;
+}
+
+}  // namespace kt

@@ -1,0 +1,41 @@
+// The headless back end's input script: what a person at the keyboard and
+// mouse would do, one command per line or separated by ';'.
+//
+//   key NAME       Enter, Esc, Up, F1, KpEnter ... (keys.h), one character
+//                  ("a", "A", "?"), or a raw key word such as 0x1C0D
+//   type TEXT      one key per character of TEXT
+//   ctrl-c         Ctrl-C (INT 23h); ctrl-break: Ctrl-Break (INT 1Bh)
+//   move X Y       pointer to X (0-639), Y (0-349)
+//   press [left|right|middle]   release [left|right|middle]   (default:
+//                  press left, release every button)
+//   click X Y [left|right|middle]   move, press, release
+//   wait N         N timer ticks before the next command, which then also
+//                  runs while the program is busy (not only when it waits
+//                  for input)
+//   shot FILE.png  screenshot of the shown picture
+//   # ...          comment to the end of the line
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kt {
+
+struct ScriptStep {
+    enum Kind { Key, CtrlC, CtrlBreak, Mouse, Shot, Pause } kind = Pause;
+    uint16_t word = 0;          // Key
+    int x = 0, y = 0;           // Mouse: the pointer after the step
+    uint16_t buttons = 0;       // Mouse: the buttons held after the step
+    std::string file;           // Shot
+    uint32_t delay = 0;         // timer ticks after the previous step
+    bool timed = false;         // a wait came first: may run at any safe point once due
+    int line = 0;
+};
+
+// Parses a script; on a bad command returns false with `error` naming the
+// line and the command.
+bool parse_script(std::string_view text, std::vector<ScriptStep>& steps, std::string& error);
+
+}  // namespace kt

@@ -1,0 +1,364 @@
+#include "platform/machine.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+
+#include "platform/config.h"
+#include "platform/country.h"
+
+namespace kt {
+namespace {
+
+std::unique_ptr<Machine> installed;  // the machine pc.h's services reach
+
+// Vertical retrace: the first part of every 70 Hz frame.
+constexpr uint64_t RETRACE_CLOCKS = PIT_PER_RETRACE / 16;
+constexpr uint8_t STATUS_RETRACE = 0x08, STATUS_BLANK = 0x01;
+// A long stall loses ticks, as masked interrupts do on the hardware.
+constexpr uint64_t MAX_TICKS_BEHIND = 18;
+
+void bios_tick(IntFrame&) {}  // the platform keeps the time of day itself
+void ctrl_break_to_ctrl_c(IntFrame&) { machine().ctrl_c(); }  // DOS turns a break into INT 23h
+void terminate_on_ctrl_c(IntFrame&) { machine().terminate(0); }
+void fail_critical_error(IntFrame& f) { f.r.ax = static_cast<uint16_t>((f.r.ax & 0xFF00) | 3); }
+
+int clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
+
+struct HandlerScope {
+    explicit HandlerScope(bool& flag) : flag_(flag) { flag_ = true; }
+    ~HandlerScope() { flag_ = false; }
+    HandlerScope(const HandlerScope&) = delete;
+    HandlerScope& operator=(const HandlerScope&) = delete;
+    bool& flag_;
+};
+
+}  // namespace
+
+Machine& machine() {
+    if (!installed) installed = machine_from_environment_or_exit();
+    return *installed;
+}
+
+void install_machine(std::unique_ptr<Machine> m) { installed = std::move(m); }
+
+Machine::Machine(MachineConfig config, std::unique_ptr<Backend> backend)
+    : drives_(std::move(config.drives)),
+      files_(drives_),
+      backend_(std::move(backend)),
+      program_path_(std::move(config.program_path)),
+      report_path_(std::move(config.report_path)),
+      dos_major_(config.dos_major),
+      dos_minor_(config.dos_minor),
+      country_(config.country),
+      exit_process_(std::move(config.exit_process)),
+      mouse_present_(config.mouse) {
+    if (config.disk_space) files_.set_disk_space_source(std::move(config.disk_space));
+    for (int d = 0; d < DRIVE_COUNT; ++d)
+        if (config.write_limits[d] >= 0) files_.set_write_limit(d, static_cast<uint64_t>(config.write_limits[d]));
+    vectors_[0x08] = bios_tick;
+    vectors_[0x1B] = ctrl_break_to_ctrl_c;
+    vectors_[0x23] = terminate_on_ctrl_c;
+    vectors_[0x24] = fail_critical_error;
+}
+
+Machine::~Machine() = default;
+
+// ------------------------------------------------------------- interrupts
+
+void Machine::call_handler(uint8_t n) {
+    isr_t isr = vectors_[n];
+    if (!isr) return;
+    HandlerScope scope(in_handler_);
+    IntFrame frame{};
+    isr(frame);
+}
+
+void Machine::deliver_ticks() {
+    uint64_t due = backend_->now() / PIT_PER_TICK;
+    if (due > ticks_delivered_ + MAX_TICKS_BEHIND) ticks_delivered_ = due - 1;
+    while (ticks_delivered_ < due) {
+        ++ticks_delivered_;
+        call_handler(0x08);
+    }
+}
+
+void Machine::safe_point() {
+    if (in_handler_) return;
+    backend_->poll(*this);
+    note_retrace(false);
+    deliver_ticks();
+    if (pending_ctrl_break_) {
+        pending_ctrl_break_ = false;
+        call_handler(0x1B);
+    }
+    if (pending_ctrl_c_) {
+        pending_ctrl_c_ = false;
+        call_handler(0x23);
+    }
+}
+
+void Machine::terminate(int code) {
+    code &= 0xFF;
+    files_.flush_console();
+    backend_->shutdown(*this, code);
+    write_report(code);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    if (exit_process_) exit_process_(code);
+    std::exit(code);
+}
+
+void Machine::write_report(int code) {
+    if (report_path_.empty()) return;
+    std::ofstream report(report_path_, std::ios::binary | std::ios::trunc);
+    report << "exit=" << code << "\n" << "cwd=" << drives_.current_directory() << "\n";
+    if (!report) std::cerr << "kt: cannot write the exit report " << report_path_ << "\n";
+}
+
+// ----------------------------------------------------------------- waiting
+
+void Machine::idle_wait() {
+    awaiting_input_ = true;
+    uint64_t deadline = (backend_->now() / PIT_PER_TICK + 1) * PIT_PER_TICK;
+    backend_->wait_until(*this, deadline);
+    awaiting_input_ = false;
+    safe_point();
+}
+
+void Machine::wait_virtual_or_once(uint64_t deadline) {
+    if (!backend_->virtual_clock()) {
+        // Coarse host sleeps may wake early or late; the caller reports the
+        // awaited edge either way.
+        backend_->wait_until(*this, deadline);
+        return;
+    }
+    // Early returns deliver scripted input; each one uses up a step.
+    for (int guard = 0; guard < 100000 && backend_->now() < deadline; ++guard)
+        backend_->wait_until(*this, deadline);
+}
+
+void Machine::note_retrace(bool edge_seen) {
+    uint64_t frame = backend_->now() / PIT_PER_RETRACE;
+    if (!edge_seen && frame == last_retrace_frame_) return;
+    last_retrace_frame_ = frame;
+    backend_->retrace(*this);
+}
+
+uint8_t Machine::retrace_status() {
+    safe_point();
+    uint64_t now = backend_->now();
+    uint64_t phase = now % PIT_PER_RETRACE;
+    uint8_t status = phase < RETRACE_CLOCKS ? STATUS_RETRACE | STATUS_BLANK : 0;
+    if (status_in_a_row_ && status == last_status_) {
+        // The program is waiting for the next edge: sleep until it, and
+        // report it even if a coarse sleep woke a little early.
+        uint64_t deadline = now - phase + (status & STATUS_RETRACE ? RETRACE_CLOCKS : PIT_PER_RETRACE);
+        wait_virtual_or_once(deadline);
+        status = last_status_ ^ (STATUS_RETRACE | STATUS_BLANK);
+        retrace_since_idle_ = true;
+    }
+    if ((status & STATUS_RETRACE) && !(last_status_ & STATUS_RETRACE)) note_retrace(true);
+    safe_point();
+    last_status_ = status;
+    status_in_a_row_ = true;
+    return status;
+}
+
+// ---------------------------------------------------------------- keyboard
+
+void Machine::push_key(uint16_t bios_word) {
+    unsigned next = (key_tail_ + 1) % key_buffer_.size();
+    if (next == key_head_) return;  // full: the BIOS drops the key
+    key_buffer_[key_tail_] = bios_word;
+    key_tail_ = next;
+}
+
+uint16_t Machine::pop_key() {
+    uint16_t word = key_buffer_[key_head_];
+    key_head_ = (key_head_ + 1) % key_buffer_.size();
+    return word;
+}
+
+void Machine::int16(Regs& r) {
+    switch (reg_hi(r.ax)) {
+        case 0x00:
+        case 0x10:
+            for (;;) {
+                safe_point();
+                if (!key_buffer_empty()) break;
+                idle_wait();
+                if (!key_buffer_empty()) break;
+            }
+            r.ax = pop_key();
+            return;
+        case 0x01:
+        case 0x11:
+            safe_point();
+            if (key_buffer_empty()) {
+                if (retrace_since_idle_)
+                    retrace_since_idle_ = false;  // paced by the display: not idle
+                else
+                    idle_wait();
+            }
+            if (key_buffer_empty()) {
+                r.flags |= FLAG_ZERO;
+            } else {
+                r.flags &= static_cast<uint16_t>(~FLAG_ZERO);
+                r.ax = peek_key();
+            }
+            return;
+        case 0x02:
+        case 0x12:
+            safe_point();
+            r.ax &= 0xFF00;  // no shift key held
+            return;
+        default: return;
+    }
+}
+
+// ------------------------------------------------------------------- mouse
+
+void Machine::mouse_state(int x, int y, uint16_t buttons) {
+    if (x != host_x_ || y != host_y_) {
+        host_x_ = x;
+        host_y_ = y;
+        mouse_x_ = clamp(x, min_x_, max_x_);
+        mouse_y_ = clamp(y, min_y_, max_y_);
+    }
+    host_buttons_ = buttons;
+    mouse_buttons_ = buttons;
+}
+
+void Machine::int33(Regs& r) {
+    safe_point();
+    if (!mouse_present_) {
+        if (r.ax == 0) r.ax = 0;
+        return;
+    }
+    auto s = [](uint16_t v) { return static_cast<int>(static_cast<int16_t>(v)); };
+    switch (r.ax) {
+        case 0x00:
+            r.ax = 0xFFFF;
+            r.bx = 2;
+            min_x_ = 0, max_x_ = 639, min_y_ = 0, max_y_ = 349;
+            mouse_x_ = 320, mouse_y_ = 175;
+            return;
+        case 0x03:
+            r.bx = mouse_buttons_;
+            r.cx = static_cast<uint16_t>(mouse_x_);
+            r.dx = static_cast<uint16_t>(mouse_y_);
+            return;
+        case 0x04:
+            mouse_x_ = clamp(s(r.cx), min_x_, max_x_);
+            mouse_y_ = clamp(s(r.dx), min_y_, max_y_);
+            return;
+        case 0x07:
+            min_x_ = std::min(s(r.cx), s(r.dx));
+            max_x_ = std::max(s(r.cx), s(r.dx));
+            mouse_x_ = clamp(mouse_x_, min_x_, max_x_);
+            return;
+        case 0x08:
+            min_y_ = std::min(s(r.cx), s(r.dx));
+            max_y_ = std::max(s(r.cx), s(r.dx));
+            mouse_y_ = clamp(mouse_y_, min_y_, max_y_);
+            return;
+        default: return;  // 0Fh (mickey ratio) and the rest change nothing here
+    }
+}
+
+// --------------------------------------------------------------- DOS calls
+
+void Machine::int21(Regs& r, void* buffer) {
+    safe_point();
+    r.flags &= static_cast<uint16_t>(~FLAG_CARRY);
+    auto fail = [&r](uint16_t err) {
+        r.ax = err;
+        r.flags |= FLAG_CARRY;
+    };
+    switch (reg_hi(r.ax)) {
+        case 0x0E: {
+            drives_.select(reg_lo(r.dx));
+            int last = drives_.last_mapped() + 1;
+            r.ax = static_cast<uint16_t>((r.ax & 0xFF00) | (last < 5 ? 5 : last));
+            return;
+        }
+        case 0x19: r.ax = static_cast<uint16_t>((r.ax & 0xFF00) | drives_.current()); return;
+        case 0x30:
+            r.ax = static_cast<uint16_t>(dos_minor_ << 8 | dos_major_);
+            r.bx = 0xFF00;
+            r.cx = 0;
+            return;
+        case 0x36: {
+            int drive = reg_lo(r.dx) == 0 ? drives_.current() : reg_lo(r.dx) - 1;
+            DiskFree f = files_.disk_free(drive);
+            r.ax = f.sectors_per_cluster;
+            r.bx = f.free_clusters;
+            r.cx = f.bytes_per_sector;
+            r.dx = f.total_clusters;
+            return;
+        }
+        case 0x4C: terminate(reg_lo(r.ax));
+        case 0x65: {
+            uint16_t cp = r.bx, country = r.dx;
+            if (reg_lo(r.ax) != 0x01 || !buffer || r.cx < 5) return fail(DOSERR_INVALID_FUNCTION);
+            if ((cp != 0xFFFF && cp != ACTIVE_CODE_PAGE) || (country != 0xFFFF && country != country_))
+                return fail(DOSERR_FILE_NOT_FOUND);
+            r.cx = static_cast<uint16_t>(fill_country_info(country_, static_cast<uint8_t*>(buffer), r.cx));
+            return;
+        }
+        default: return fail(DOSERR_INVALID_FUNCTION);
+    }
+}
+
+// ----------------------------------------------------------- video and I/O
+
+void Machine::int10(Regs& r, void* buffer) {
+    switch (reg_hi(r.ax)) {
+        case 0x00: vga_.set_mode(reg_lo(r.ax) & 0x7F); return;
+        case 0x0F:
+            r.ax = static_cast<uint16_t>(80 << 8 | vga_.mode());
+            r.bx &= 0x00FF;
+            return;
+        case 0x10:
+            if (!buffer) return;
+            if (reg_lo(r.ax) == 0x02) vga_.set_palette_registers(static_cast<const uint8_t*>(buffer));
+            if (reg_lo(r.ax) == 0x12 && r.bx < 256) {
+                uint16_t count = r.cx > 256 - r.bx ? static_cast<uint16_t>(256 - r.bx) : r.cx;
+                vga_.set_dac_block(r.bx, count, static_cast<const uint8_t*>(buffer));
+            }
+            return;
+        default: return;
+    }
+}
+
+namespace {
+bool vga_port(uint16_t port) { return (port >= 0x3C0 && port <= 0x3CF) || port == 0x3D4 || port == 0x3D5; }
+}  // namespace
+
+uint8_t Machine::in(uint16_t port) {
+    if (port == 0x3DA) return vga_.in(port, retrace_status());
+    status_in_a_row_ = false;
+    return vga_port(port) ? vga_.in(port) : 0xFF;
+}
+
+void Machine::out(uint16_t port, uint8_t value) {
+    status_in_a_row_ = false;
+    if (vga_port(port)) vga_.out(port, value);
+}
+
+uint8_t Machine::peek(uint16_t segment, uint16_t offset) {
+    status_in_a_row_ = false;
+    uint32_t linear = (static_cast<uint32_t>(segment) << 4) + offset;
+    if (linear >= 0xA0000 && linear < 0xB0000) return vga_.read_mem(static_cast<uint16_t>(linear - 0xA0000));
+    return 0xFF;
+}
+
+void Machine::poke(uint16_t segment, uint16_t offset, uint8_t value) {
+    status_in_a_row_ = false;
+    uint32_t linear = (static_cast<uint32_t>(segment) << 4) + offset;
+    if (linear >= 0xA0000 && linear < 0xB0000) vga_.write_mem(static_cast<uint16_t>(linear - 0xA0000), value);
+}
+
+}  // namespace kt

@@ -1,0 +1,134 @@
+// The virtual PC: one object holding the drives and file handles, the BIOS
+// key buffer, the mouse driver, the clock with its interrupt delivery, the
+// interrupt vectors and the VGA. The services of pc.h reach the one
+// installed machine.
+//
+// Timer ticks (INT 08h) and the break keys (INT 1Bh, 23h) are delivered only
+// at safe points: inside INT 16h, 21h and 33h calls, the dos_* file services
+// and reads of port 3DAh, never inside other port or memory accesses, and
+// never while one of those handlers runs.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/backend.h"
+#include "platform/dos_files.h"
+#include "platform/drives.h"
+#include "platform/pc.h"
+#include "platform/vga/vga.h"
+
+namespace kt {
+
+struct MachineConfig {
+    DosDrives drives;              // mapped, with current drive and directories set
+    uint8_t dos_major = 6, dos_minor = 22;
+    uint16_t country = 1;
+    bool mouse = true;
+    std::string program_path;      // argv[0] as DOS gives it
+    std::string report_path;       // KT_REPORT; empty for none
+    std::array<int64_t, DRIVE_COUNT> write_limits{};  // bytes; -1 = no limit
+    DiskSpaceFn disk_space;        // null: the host's statvfs
+    // How the process ends (tests replace it); null: std::exit.
+    std::function<void(int)> exit_process;
+
+    MachineConfig() { write_limits.fill(-1); }
+};
+
+class Machine final : public MachineInput {
+public:
+    Machine(MachineConfig config, std::unique_ptr<Backend> backend);
+    ~Machine() override;
+
+    // MachineInput
+    void push_key(uint16_t bios_word) override;
+    void ctrl_c() override { pending_ctrl_c_ = true; }
+    void ctrl_break() override { pending_ctrl_break_ = true; }
+    void mouse_state(int x, int y, uint16_t buttons) override;
+    bool key_buffer_empty() const override { return key_head_ == key_tail_; }
+    const Vga& vga() const override { return vga_; }
+    std::string current_dos_directory() const override { return drives_.current_directory(); }
+    bool awaiting_input() const override { return awaiting_input_; }
+
+    Vga& vga() { return vga_; }
+    DosDrives& drives() { return drives_; }
+    DosFiles& files() { return files_; }
+    Backend& backend() { return *backend_; }
+    const std::string& program_path() const { return program_path_; }
+    uint32_t ticks_delivered() const { return static_cast<uint32_t>(ticks_delivered_); }
+
+    // Deliver what is due: timer ticks, then Ctrl-Break, then Ctrl-C.
+    void safe_point();
+
+    void int10(Regs& r, void* buffer);
+    void int16(Regs& r);
+    void int21(Regs& r, void* buffer);
+    void int33(Regs& r);
+    uint8_t in(uint16_t port);
+    void out(uint16_t port, uint8_t value);
+    uint8_t peek(uint16_t segment, uint16_t offset);
+    void poke(uint16_t segment, uint16_t offset, uint8_t value);
+
+    isr_t vector(uint8_t n) const { return vectors_[n]; }
+    void set_vector(uint8_t n, isr_t handler) { vectors_[n] = handler; }
+
+    // Ends the program: back end shutdown, the exit report, the process exit.
+    [[noreturn]] void terminate(int code);
+
+private:
+    uint16_t pop_key();
+    uint16_t peek_key() const { return key_buffer_[key_head_]; }
+    void deliver_ticks();
+    void call_handler(uint8_t n);
+    void idle_wait();
+    uint8_t retrace_status();
+    void note_retrace(bool forced);
+    void wait_virtual_or_once(uint64_t deadline);
+    void write_report(int code);
+
+    DosDrives drives_;
+    DosFiles files_;
+    Vga vga_;
+    std::unique_ptr<Backend> backend_;
+    std::string program_path_, report_path_;
+    uint8_t dos_major_, dos_minor_;
+    uint16_t country_;
+    std::function<void(int)> exit_process_;
+
+    std::array<isr_t, 256> vectors_{};
+    bool in_handler_ = false;           // no tick or break inside a handler
+    uint64_t ticks_delivered_ = 0;      // derived from the clock: ticks up to now / PIT_PER_TICK
+    bool pending_ctrl_c_ = false, pending_ctrl_break_ = false;
+    bool awaiting_input_ = false;       // inside an idle poll or a blocking key read
+    bool retrace_since_idle_ = false;   // the program waited for the display since the last idle poll
+
+    // BIOS key buffer: 16 words, one kept free, as the BIOS has it.
+    std::array<uint16_t, 16> key_buffer_{};
+    unsigned key_head_ = 0, key_tail_ = 0;
+
+    // Mouse driver.
+    bool mouse_present_;
+    int mouse_x_ = 320, mouse_y_ = 175;
+    uint16_t mouse_buttons_ = 0;
+    int min_x_ = 0, max_x_ = 639, min_y_ = 0, max_y_ = 349;
+    int host_x_ = -1, host_y_ = -1;     // last host position, to see it move
+    uint16_t host_buttons_ = 0;
+
+    // Input status 1 (3DAh): the last status reported, and whether the read
+    // before this one was also a 3DAh read (a retrace wait).
+    uint8_t last_status_ = 0;
+    bool status_in_a_row_ = false;
+    uint64_t last_retrace_frame_ = 0;
+};
+
+// The installed machine; made from the environment on first use when none
+// was installed.
+Machine& machine();
+// Installs a machine (tests install one with their own back end); null
+// removes it.
+void install_machine(std::unique_ptr<Machine> m);
+
+}  // namespace kt
