@@ -57,8 +57,8 @@ int dos_main(int, char**) {
             buttons = r.bx;
             std::printf("buttons %u at %u,%u\n", buttons, r.cx, r.dx);
         }
-        if (breaks != seen_breaks) std::printf("ctrl-break\n");
-        if (ctrl_cs != seen_ctrl_cs) std::printf("ctrl-c\n");
+        if (breaks != seen_breaks) std::printf("ctrl-break %d\n", breaks);
+        if (ctrl_cs != seen_ctrl_cs) std::printf("ctrl-c %d\n", ctrl_cs);
         seen_breaks = breaks;
         seen_ctrl_cs = ctrl_cs;
         r = Regs{};

@@ -1,10 +1,12 @@
 #!/bin/bash
 # The SDL window of a real program under Xvfb.
-#   window_test.sh probe PROGRAM      the window probe: size, picture, keys, mouse, break keys
-#   window_test.sh installer PROGRAM  the installer: its window, and Esc on the first screen
+#   window_test.sh probe PROGRAM CLOSE_TOOL  the window probe: size, picture, keys, mouse,
+#                                            break keys, closing the window
+#   window_test.sh installer PROGRAM         the installer: its window, and Esc on the first screen
 set -u
 mode=$1
 program=$2
+close_tool=${3:-}
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/xvfb_session.sh"
 
@@ -36,6 +38,9 @@ pixel() {
 
 xvfb_start || exit 1
 mkdir -p "$work/c"
+# In a sanitizer build, leaks inside the host's X, D-Bus and GL libraries
+# (some unloaded before exit, so no name can suppress them) are not ours.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 export KT_BACKEND=sdl KT_DRIVES="C=$work/c" HOME="$work"
 (cd "$work" && exec "$program" >"$work/out" 2>"$work/err") &
 app_pid=$!
@@ -86,9 +91,12 @@ KEYS
 CLICKS
 
     xdotool key ctrl+c
-    wait_for_line "ctrl-c" 5 || fail "Ctrl+C did not reach INT 23h"
+    wait_for_line "ctrl-c 1" 5 || fail "Ctrl+C did not reach INT 23h"
     xdotool key ctrl+Pause
-    wait_for_line "ctrl-break" 5 || fail "Ctrl+Pause did not reach INT 1Bh"
+    wait_for_line "ctrl-break 1" 5 || fail "Ctrl+Pause did not reach INT 1Bh"
+    # Closing the window is a Ctrl-Break; the program decides what follows.
+    "$close_tool" "$wid" || fail "could not ask the window to close"
+    wait_for_line "ctrl-break 2" 5 || fail "closing the window did not reach INT 1Bh"
 fi
 
 xdotool key Escape
