@@ -62,7 +62,7 @@ step "screenshot"
 sleep 2
 shot="$work/screen.png"
 xwd -root -silent | convert xwd:- "$shot" || fail "no screenshot"
-convert "$shot" -crop "${ww}x${wh}+$((ox + wx))+$((oy + wy))" +repage "$screenshot" || fail "cannot crop"
+convert "$shot" -crop "${ww}x${wh}+$((ox + wx))+$((oy + wy))" +repage -strip -define png:exclude-chunks=date,time "$screenshot" || fail "cannot crop"
 # A pixel of the picture away from the buttons: the moon's centre is bright.
 moon=$(convert "$shot" -format '%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]' \
        -crop 1x1+$((ox + cx + 404))+$((oy + cy + 74)) info:)
@@ -89,21 +89,24 @@ wait_for 60 look responsive || fail "the autorun did not come back after the ins
 wait_for 30 test ! -e "$cd_dir/probe.end" || fail "the probe did not end"
 
 step "View Readme opens the viewer"
-sleep 1
-before=$(lines "$cd_dir/NOTEPAD.log")
+# A click queued while the installer ran may still reach the window now.
+sleep 2
+count_of() {
+    if [ -f "$cd_dir/NOTEPAD.log" ]; then tr -d '\r' <"$cd_dir/NOTEPAD.log" | grep -c "|NOTEPAD $1\$"; else echo 0; fi
+}
+has_viewer() { [ "$(count_of "$1")" -ge "$2" ]; }
+before=$(count_of README.TXT)
 click 208 112
-wait_for 60 has_lines "$cd_dir/NOTEPAD.log" $((before + 1)) || fail "View Readme did not start the viewer"
-record=$(tail -n 1 "$cd_dir/NOTEPAD.log" | tr -d '\r')
+wait_for 60 has_viewer README.TXT $((before + 1)) || fail "View Readme did not start the viewer with README.TXT"
+record=$(grep '|NOTEPAD README.TXT' "$cd_dir/NOTEPAD.log" | tail -n 1 | tr -d '\r')
 echo "viewer record: $record"
 IFS='|' read -r module workdir cmdline <<<"$record"
-[ "$cmdline" = "NOTEPAD README.TXT" ] || fail "viewer command line $cmdline"
+case "$module" in *'\kt cd\NOTEPAD.EXE') ;; *) fail "viewer $module" ;; esac
 case "$workdir" in *'\kt cd') ;; *) fail "viewer working directory $workdir" ;; esac
 
 step "View Updates"
-before=$(lines "$cd_dir/NOTEPAD.log")
 click 208 142
-wait_for 60 has_lines "$cd_dir/NOTEPAD.log" $((before + 1)) || fail "View Updates did not start the viewer"
-tail -n 1 "$cd_dir/NOTEPAD.log" | grep -q '|NOTEPAD UPDATES.TXT' || fail "View Updates opened another file"
+wait_for 60 has_viewer UPDATES.TXT 1 || fail "View Updates did not start the viewer with UPDATES.TXT"
 
 step "Install works again"
 click 74 112
