@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "platform/sdl/host_keys.h"
 #include "platform/sdl/pit_clock.h"
@@ -161,14 +163,48 @@ private:
     uint16_t buttons_ = 0;        // bit 0 left, bit 1 right, bit 2 middle
 };
 
+// Why no window can open here, or nullptr when one may. SDL falls back to
+// drivers that draw nowhere (offscreen, dummy) when it finds no display;
+// those count only when asked for by name.
+std::string no_display_reason() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    const std::string name = driver ? driver : "";
+    if ((name == "offscreen" || name == "dummy") && !(asked && name == asked)) {
+        const char* display = std::getenv("DISPLAY");
+        return display ? std::string("cannot open display ") + display : "cannot open a display";
+    }
+    return {};
+}
+
+bool set(const char* variable) {
+    const char* v = std::getenv(variable);
+    return v && *v;
+}
+
 }  // namespace
 
 std::unique_ptr<Backend> make_sdl_backend() {
     const auto start = std::chrono::steady_clock::now();
+#ifdef __linux__
+    if (!set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("SDL_VIDEODRIVER")) {
+        std::fprintf(stderr, "No display for the window (neither DISPLAY nor WAYLAND_DISPLAY is set); running without one.\n");
+        return nullptr;
+    }
+    // Only an X display named: trying Wayland would just print its own complaint.
+    if (!set("WAYLAND_DISPLAY") && !set("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+#endif
     // Signals stay the machine's business, not window events.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "No display for the window (%s); running without one.\n", SDL_GetError());
+        const char* display = std::getenv("DISPLAY");
+        std::fprintf(stderr, "No display for the window (display %s: %s); running without one.\n",
+                     display ? display : "unnamed", SDL_GetError());
+        return nullptr;
+    }
+    if (const std::string reason = no_display_reason(); !reason.empty()) {
+        std::fprintf(stderr, "No display for the window (%s); running without one.\n", reason.c_str());
+        SDL_Quit();
         return nullptr;
     }
     auto backend = std::make_unique<SdlBackend>(start);
