@@ -90,6 +90,20 @@ KEYS
 1279 959 639 349
 CLICKS
 
+    # Resized, the picture keeps its shape between black bars, and clicks
+    # still land on picture pixels.
+    xdotool windowsize "$wid" 800 1000
+    for _ in $(seq 50); do [ "$(window_size "$wid")" = "800x1000" ] && break; sleep 0.1; done
+    for _ in $(seq 50); do [ "$(pixel 10 199)" = "#000000" ] && break; sleep 0.1; done
+    [ "$(pixel 10 199)" = "#000000" ] || fail "no bar above the picture: $(pixel 10 199)"
+    [ "$(pixel 10 200)" = "#FF0000" ] || fail "picture does not start below the bar: $(pixel 10 200)"
+    [ "$(pixel 799 799)" = "#0000FF" ] || fail "picture does not end above the bar: $(pixel 799 799)"
+    [ "$(pixel 799 800)" = "#000000" ] || fail "no bar below the picture: $(pixel 799 800)"
+    xdotool mousemove --window "$wid" 200 350 mousedown 1
+    wait_for_line "buttons 1 at 160,87" 5 || fail "press in the resized window did not arrive at 160,87"
+    xdotool mouseup 1
+    wait_for_line "buttons 0 at 160,87" 5 || fail "release in the resized window did not arrive at 160,87"
+
     xdotool key ctrl+c
     wait_for_line "ctrl-c 1" 5 || fail "Ctrl+C did not reach INT 23h"
     xdotool key ctrl+Pause
