@@ -15,8 +15,8 @@ namespace {
 
 using gfx_test::machine;
 
-void open_scene() {
-    gfx_test::reset_machine(false);
+void open_scene(bool mouse = false) {
+    gfx_test::reset_machine(mouse);
     text_colour = 15;
     text_bg = 8;
     shade_top = 7;
@@ -35,9 +35,12 @@ bool shoot(const std::string& dir, const char* name) {
     return true;
 }
 
+bool with_panel = false;
+
 void paint_backdrop(Layer*) {
     tile_background();
     blit_image(banner_image, 256, 8);
+    if (with_panel) state_box(128, 96, 384, 112, 8, 0);
 }
 
 void no_action(int16_t) {}
@@ -46,19 +49,23 @@ constexpr uint16_t BUTTON = WF_ON_RELEASE | WF_TRACK | WF_BOTH_PAGES | WF_REDRAW
 
 Widget cancel_button = {nullptr, 352, 160, 128, 24, BUTTON, WIDGET_PLAIN, "Cancel", no_action, 0, 9, 8};
 Widget ok_button = {&cancel_button, 160, 160, 128, 24, BUTTON, WIDGET_PLAIN, "Continue", no_action, 1, 9, 8};
-Widget panel = {&ok_button, 128, 96, 384, 112, WF_BOX, WIDGET_PLAIN, nullptr, nullptr, 0, 8, 8};
-Layer screen = {nullptr, paint_backdrop, &panel, 0, 0, 640, 350};
+Layer screen = {nullptr, paint_backdrop, &ok_button, 0, 0, 640, 350};
 
-// The "Continue" button up, then held down by a press on it.
+// The "Continue" button up, then held down by a press of the pointer on it.
 bool button_scene(const std::string& dir) {
-    open_scene();
+    open_scene(true);
     layers = &screen;
-    screen.widgets = &panel;
+    screen.widgets = &ok_button;
+    with_panel = true;
     refresh_screen();
+    gfx_test::move_mouse(420, 240);
     if (!shoot(dir, "gfx_button_up.png")) return false;
-    pointer_dispatch(1, 200, 170);
+    gfx_test::move_mouse(214, 172, 1);
+    event_turn();
     bool ok = shoot(dir, "gfx_button_down.png");
-    pointer_dispatch(0, 600, 340);
+    gfx_test::move_mouse(600, 340, 0);
+    event_turn();
+    with_panel = false;
     return ok;
 }
 
@@ -75,7 +82,7 @@ void draw_drive(ListItem item, int16_t x, int16_t y, int16_t max_chars, uint8_t 
 
 uint8_t drive_colour(int16_t index) { return index == 1 ? 11 : 15; }
 
-ListInfo drives = {next_drive, draw_drive, drive_colour, drive_names, 2, 8, 12, 11, 9, 9};
+ListInfo drives = {next_drive, draw_drive, drive_colour, drive_names, 1, 8, 12, 11, 9, 9};
 Widget drive_list = {nullptr, 128, 120, 384, 72, WF_DOWN | WF_BOTH_PAGES | WF_REDRAW | WF_BOX, WIDGET_LIST,
                      &drives, no_action, 0, 9, 9};
 
@@ -89,10 +96,10 @@ bool list_scene(const std::string& dir) {
 
 bool text_scene(const std::string& dir) {
     open_scene();
-    static Widget text_panel = {nullptr, 16, 80, 608, 128, WF_BOX, WIDGET_PLAIN, nullptr, nullptr, 0, 8, 8};
     layers = &screen;
-    screen.widgets = &text_panel;
+    screen.widgets = nullptr;
     redraw_all();
+    state_box(16, 80, 608, 128, 8, 0);
     set_message_panel(24, 88, 592, 112);
     layout_text(
         "Choose the drive on which the game is to be installed./n/nThe list shows every drive on which a file "
@@ -100,7 +107,7 @@ bool text_scene(const std::string& dir) {
         "C:\\GAMES\\KESTRANE\\SAVES\\SLOT1\\BACKUP\\OLD moves to the next line as a whole; "
         "a word longer than the panel, like "
         "Supercalifragilisticexpialidociouslyinterminablewordthatneverendsandkeepsongoingforeverandever, "
-        "is broken with a hyphen. Caf\x82, na\x8Fve and \x9Aber keep their letters together.",
+        "is broken with a hyphen. Caf\x82, na\x8B" "ve and \x9A" "ber keep their letters together.",
         &message_window);
     flip_page();
     return shoot(dir, "gfx_text.png");
