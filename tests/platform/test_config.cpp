@@ -1,1 +1,136 @@
+// Settings from the environment: the drive map and its errors, defaults,
+// DOS argv[0], the version, country, mouse and disk limits.
 #include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "platform/config.h"
+#include "test_support.h"
+
+using namespace kt_test;
+
+namespace {
+
+std::map<std::string, std::string> env_values;
+const char* fake_env(const char* name) {
+    auto it = env_values.find(name);
+    return it == env_values.end() ? nullptr : it->second.c_str();
+}
+
+class Config : public ::testing::Test {
+protected:
+    void SetUp() override {
+        env_values.clear();
+        fs::create_directories(dir / "home/games");
+        fs::create_directories(dir / "cd/bin");
+        write_file(dir / "cd/bin/install", "");
+        program = dir / "cd/bin/install";
+        char buf[4096];
+        old_cwd = getcwd(buf, sizeof buf);
+    }
+    void TearDown() override {
+        if (chdir(old_cwd.c_str()) != 0) ADD_FAILURE() << "cannot go back to " << old_cwd;
+    }
+    kt::MachineConfig load() { return kt::config_from_environment(program, fake_env); }
+    std::string error_of() {
+        try {
+            load();
+        } catch (const kt::ConfigError& e) {
+            return e.what();
+        }
+        return "";
+    }
+    TempDir dir;
+    std::string program, old_cwd;
+};
+
+TEST_F(Config, DefaultsAreHomeAndTheProgramsFolderAsCd) {
+    env_values["HOME"] = dir / "home";
+    ASSERT_EQ(chdir((dir / "home/games").c_str()), 0);
+    kt::MachineConfig c = load();
+    ASSERT_TRUE(c.drives.mapped(2));
+    ASSERT_TRUE(c.drives.mapped(3));
+    EXPECT_FALSE(c.drives.drive(2)->cdrom);
+    EXPECT_TRUE(c.drives.drive(3)->cdrom);
+    EXPECT_EQ(c.drives.drive(3)->root, fs::canonical(dir / "cd/bin").string());
+    EXPECT_EQ(c.program_path, "D:\\INSTALL.EXE");
+    EXPECT_EQ(c.drives.current_directory(), "C:\\GAMES");  // started in the host's folder
+    EXPECT_EQ(c.dos_major, 6);
+    EXPECT_EQ(c.dos_minor, 22);
+    EXPECT_TRUE(c.mouse);
+    EXPECT_TRUE(c.report_path.empty());
+}
+
+TEST_F(Config, ProgramPathFollowsTheDriveMap) {
+    struct Case {
+        std::string map;
+        const char* path;
+    } cases[] = {
+        {"C=" + dir / "home" + ";E=cd:" + dir / "cd", "E:\\BIN\\INSTALL.EXE"},
+        {"C=" + dir / "cd" + ";D=cd:" + dir / "cd/bin", "D:\\INSTALL.EXE"},  // the most specific drive
+        {"C=" + dir / "home" + ";F=cd:" + dir / "home/games", "F:\\INSTALL.EXE"},  // on no drive: first CD's root
+        {"C=" + dir / "home", "C:\\INSTALL.EXE"},
+    };
+    for (const Case& c : cases) {
+        env_values["KT_DRIVES"] = c.map;
+        EXPECT_EQ(load().program_path, c.path) << c.map;
+    }
+    program = dir / "cd/bin/setup.exe";
+    env_values["KT_DRIVES"] = "D=cd:" + dir / "cd";
+    EXPECT_EQ(load().program_path, "D:\\BIN\\SETUP.EXE");
+}
+
+TEST_F(Config, BadSettingsAreNamed) {
+    struct Case {
+        const char* variable;
+        std::string value;
+        const char* message;
+    } cases[] = {
+        {"KT_DRIVES", "C:" + dir / "home", "KT_DRIVES: \""},
+        {"KT_DRIVES", "B=" + dir / "home", "does not start with a drive letter C to Z"},
+        {"KT_DRIVES", "C=" + dir / "missing", "is not an existing folder"},
+        {"KT_DRIVES", "C=" + dir / "home;c=" + dir / "cd", "drive C: is given twice"},
+        {"KT_DRIVES", "C=cd:", "names no folder"},
+        {"KT_DRIVES", ";;", "KT_DRIVES: no drive given"},
+        {"KT_DOS_VERSION", "six", "KT_DOS_VERSION: \"six\""},
+        {"KT_DOS_VERSION", "6.222", "KT_DOS_VERSION"},
+        {"KT_COUNTRY", "1000", "KT_COUNTRY"},
+        {"KT_COUNTRY", "fr", "KT_COUNTRY: \"fr\" is not a number"},
+        {"KT_MOUSE", "maybe", "KT_MOUSE"},
+        {"KT_DISK_LIMIT", "C=100", "KT_DISK_LIMIT"},
+        {"KT_DISK_LIMIT", "C:lots", "KT_DISK_LIMIT"},
+    };
+    for (const Case& c : cases) {
+        env_values.clear();
+        env_values["KT_DRIVES"] = "C=" + dir / "home";
+        env_values[c.variable] = c.value;
+        std::string error = error_of();
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.variable << "=" << c.value << " gave: " << error;
+    }
+}
+
+TEST_F(Config, VersionCountryMouseLimitsReport) {
+    env_values["KT_DRIVES"] = "C=" + dir / "home" + "; D = cd:" + dir / "cd";
+    env_values["KT_DOS_VERSION"] = "3.2";
+    env_values["KT_COUNTRY"] = "41";
+    env_values["KT_MOUSE"] = "none";
+    env_values["KT_DISK_LIMIT"] = "C:100000;d:5";
+    env_values["KT_REPORT"] = dir / "r.txt";
+    env_values["LANG"] = "fr_FR.UTF-8";
+    kt::MachineConfig c = load();
+    EXPECT_EQ(c.dos_major, 3);
+    EXPECT_EQ(c.dos_minor, 20);
+    EXPECT_EQ(c.country, 41);  // the setting wins over the locale
+    EXPECT_FALSE(c.mouse);
+    EXPECT_EQ(c.write_limits[2], 100000);
+    EXPECT_EQ(c.write_limits[3], 5);
+    EXPECT_EQ(c.write_limits[4], -1);
+    EXPECT_EQ(c.report_path, dir / "r.txt");
+    env_values.erase("KT_COUNTRY");
+    EXPECT_EQ(load().country, 33);
+    env_values["KT_DOS_VERSION"] = "5";
+    EXPECT_EQ(load().dos_minor, 0);
+}
+
+}  // namespace

@@ -1,1 +1,148 @@
+// DOS paths on host folders: lookup whatever the case, confinement to the
+// drive's folder, new names upper case, per-drive current directories.
 #include <gtest/gtest.h>
+
+#include "platform/drives.h"
+#include "platform/pc.h"
+#include "test_support.h"
+
+using namespace kt_test;
+
+namespace {
+
+class Drives : public ::testing::Test {
+protected:
+    void SetUp() override {
+        write_file(dir / "c/Games/Kestrane/readme.txt", "r");
+        write_file(dir / "c/autoexec.bat", "a");
+        fs::create_directories(dir / "d/SUB");
+        write_file(dir / "outside/secret.txt", "s");
+        ASSERT_TRUE(drives.map(2, dir / "c", false));
+        ASSERT_TRUE(drives.map(3, dir / "d", true));
+        drives.select(2);
+        root = fs::canonical(dir / "c").string();
+    }
+    TempDir dir;
+    kt::DosDrives drives;
+    std::string root;
+};
+
+struct PathCase {
+    const char* dos;
+    uint16_t error;
+    const char* host;  // below C:'s folder; for new names the name created
+    bool exists;
+};
+
+TEST_F(Drives, TranslatesPathsInsideTheDrive) {
+    const PathCase cases[] = {
+        {"C:\\GAMES\\KESTRANE\\README.TXT", 0, "Games/Kestrane/readme.txt", true},
+        {"c:\\games\\kestrane\\Readme.Txt", 0, "Games/Kestrane/readme.txt", true},
+        {"C:/Games/Kestrane/readme.txt", 0, "Games/Kestrane/readme.txt", true},
+        {"\\GAMES\\.\\KESTRANE\\", 0, "Games/Kestrane", true},
+        {"GAMES\\KESTRANE\\..\\..\\AUTOEXEC.BAT", 0, "autoexec.bat", true},
+        {"C:\\GAMES\\newfile.txt", 0, "Games/NEWFILE.TXT", false},
+        {"C:\\..\\..\\..\\AUTOEXEC.BAT", 0, "autoexec.bat", true},        // '..' stops at the root
+        {"C:\\NOWHERE\\X.TXT", DOSERR_PATH_NOT_FOUND, "", false},
+        {"C:\\AUTOEXEC.BAT\\X", DOSERR_PATH_NOT_FOUND, "", false},        // a file is no folder
+        {"Q:\\X", DOSERR_PATH_NOT_FOUND, "", false},                      // unmapped drive
+        {"C:\\A*B.TXT", DOSERR_PATH_NOT_FOUND, "", false},                // not a DOS name
+        {"C:\\A|B", DOSERR_PATH_NOT_FOUND, "", false},
+        {"", DOSERR_PATH_NOT_FOUND, "", false},
+        {"C:\\", 0, "", true},
+    };
+    for (const PathCase& c : cases) {
+        SCOPED_TRACE(c.dos);
+        kt::ResolvedPath r;
+        ASSERT_EQ(drives.resolve(c.dos, r), c.error);
+        if (c.error) continue;
+        EXPECT_EQ(r.host, *c.host ? root + "/" + c.host : root);
+        EXPECT_EQ(r.exists, c.exists);
+    }
+}
+
+TEST_F(Drives, HostPathsWrittenAsDosPathsStayOnTheDrive) {
+    // An absolute host path is only names below the drive root.
+    std::string host_abs = dir / "outside/secret.txt";
+    kt::ResolvedPath r;
+    EXPECT_EQ(drives.resolve(("C:" + host_abs).c_str(), r), DOSERR_PATH_NOT_FOUND);
+    EXPECT_EQ(drives.resolve("C:\\..\\outside\\secret.txt", r), DOSERR_PATH_NOT_FOUND);
+    ASSERT_EQ(drives.resolve("/etc", r), 0);
+    EXPECT_EQ(r.host, root + "/ETC");
+    EXPECT_FALSE(r.exists);
+    EXPECT_EQ(drives.resolve("C:\\..\\..\\etc\\passwd", r), DOSERR_PATH_NOT_FOUND);
+}
+
+TEST_F(Drives, LinksLeadingOutsideTheDriveAreRefused) {
+    fs::create_symlink(dir / "outside", dir / "c/escape");
+    fs::create_symlink(dir / "outside/secret.txt", dir / "c/secret.lnk");
+    fs::create_symlink(dir / "c/Games", dir / "c/inside");
+    kt::ResolvedPath r;
+    EXPECT_EQ(drives.resolve("C:\\ESCAPE\\SECRET.TXT", r), DOSERR_ACCESS_DENIED);
+    EXPECT_EQ(drives.resolve("C:\\SECRET.LNK", r), DOSERR_ACCESS_DENIED);
+    EXPECT_EQ(drives.chdir("C:\\ESCAPE"), DOSERR_ACCESS_DENIED);
+    ASSERT_EQ(drives.resolve("C:\\INSIDE\\KESTRANE\\README.TXT", r), 0);
+    EXPECT_TRUE(r.exists);
+}
+
+TEST_F(Drives, EachDriveKeepsItsOwnDirectory) {
+    std::string cwd;
+    EXPECT_EQ(drives.chdir("D:\\SUB"), 0);
+    EXPECT_EQ(drives.current(), 2);  // 3Bh changes no drive
+    EXPECT_EQ(drives.chdir("games\\KESTRANE"), 0);
+    ASSERT_EQ(drives.getcwd(2, cwd), 0);
+    EXPECT_EQ(cwd, "GAMES\\KESTRANE");  // as DOS shows names: upper case
+    ASSERT_EQ(drives.getcwd(3, cwd), 0);
+    EXPECT_EQ(cwd, "SUB");
+    EXPECT_EQ(drives.current_directory(), "C:\\GAMES\\KESTRANE");
+
+    // A relative path starts in the current directory of the drive it names.
+    kt::ResolvedPath r;
+    ASSERT_EQ(drives.resolve("README.TXT", r), 0);
+    EXPECT_TRUE(r.exists);
+    ASSERT_TRUE(drives.select(3));
+    EXPECT_EQ(drives.current_directory(), "D:\\SUB");
+    EXPECT_EQ(drives.chdir(".."), 0);
+    EXPECT_EQ(drives.current_directory(), "D:\\");
+    ASSERT_EQ(drives.getcwd(2, cwd), 0);
+    EXPECT_EQ(cwd, "GAMES\\KESTRANE");
+
+    EXPECT_EQ(drives.chdir("C:\\AUTOEXEC.BAT"), DOSERR_PATH_NOT_FOUND);
+    EXPECT_EQ(drives.chdir("C:\\MISSING"), DOSERR_PATH_NOT_FOUND);
+    EXPECT_FALSE(drives.select(7));
+    EXPECT_EQ(drives.getcwd(7, cwd), DOSERR_INVALID_DRIVE);
+}
+
+TEST_F(Drives, CurrentDirectoryFitsDosBuffer) {
+    std::string deep = dir / "c";
+    std::string dos = "C:";
+    for (int i = 0; i < 8; ++i) {
+        deep += "/DIRECTRY";
+        dos += "\\DIRECTRY";
+    }
+    fs::create_directories(deep);
+    EXPECT_EQ(drives.chdir(dos.c_str()), DOSERR_PATH_NOT_FOUND);  // 72 characters
+    std::string too_long = "C:\\" + std::string(130, 'A');
+    kt::ResolvedPath r;
+    EXPECT_EQ(drives.resolve(too_long.c_str(), r), DOSERR_PATH_NOT_FOUND);
+}
+
+TEST_F(Drives, HostFoldersMapToTheMostSpecificDrive) {
+    ASSERT_TRUE(drives.map(4, dir / "c/Games", true));  // E: inside C:'s folder
+    auto place = drives.locate_host(dir / "c/Games/Kestrane");
+    ASSERT_TRUE(place.has_value());
+    EXPECT_EQ(place->drive, 4);
+    ASSERT_EQ(place->parts.size(), 1u);
+    EXPECT_EQ(place->parts[0], "Kestrane");
+    EXPECT_FALSE(drives.locate_host(dir / "outside").has_value());
+    EXPECT_TRUE(drives.enter_host_folder(dir / "c/Games/Kestrane"));
+    EXPECT_EQ(drives.current_directory(), "E:\\KESTRANE");
+    EXPECT_FALSE(drives.map(5, dir / "missing", false));
+}
+
+TEST(DosNames, HostNamesShowInCodePage437UpperCase) {
+    EXPECT_EQ(kt::dos_name("readme.txt"), "README.TXT");
+    EXPECT_EQ(kt::dos_name("m\xc3\xbcll"), "M\x81LL");  // ü is 81h; only ASCII letters change case
+}
+
+}  // namespace

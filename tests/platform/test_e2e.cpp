@@ -1,1 +1,174 @@
+// End-to-end runs of a small DOS program through the real host main() and
+// the headless back end: environment in, console output, exit code and the
+// exit report out.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/drives.h"
+#include "test_support.h"
+
+using namespace kt_test;
+
+namespace {
+
+struct Result {
+    int code = -1;
+    std::string out, err;
+};
+
+// Runs the probe in `cwd` with exactly `env` (plus PATH) and `args`.
+Result run_probe(const std::string& cwd, const std::map<std::string, std::string>& env,
+                 const std::vector<std::string>& args, const TempDir& tmp) {
+    std::string out_file = tmp / "stdout.txt", err_file = tmp / "stderr.txt";
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(cwd.c_str()) != 0) _exit(120);
+        if (!freopen(out_file.c_str(), "w", stdout) || !freopen(err_file.c_str(), "w", stderr)) _exit(121);
+        clearenv();
+        setenv("PATH", "/usr/bin:/bin", 1);
+        for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
+        std::vector<char*> argv;
+        std::string probe = KT_PROBE;
+        argv.push_back(probe.data());
+        std::vector<std::string> copy = args;
+        for (std::string& a : copy) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(probe.c_str(), argv.data());
+        _exit(122);
+    }
+    Result r;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    r.out = read_file(out_file);
+    r.err = read_file(err_file);
+    return r;
+}
+
+class EndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories(dir / "c");
+        fs::create_directories(dir / "cd");
+        env["KT_BACKEND"] = "headless";
+        env["KT_DRIVES"] = "C=" + dir / "c" + ";D=cd:" + dir / "cd";
+        env["KT_REPORT"] = dir / "report.txt";
+    }
+    Result run(const std::vector<std::string>& args) { return run_probe(dir / "c", env, args, dir); }
+    TempDir dir;
+    std::map<std::string, std::string> env;
+};
+
+TEST_F(EndToEnd, ScriptedKeysExitCodeAndReport) {
+    env["KT_SCRIPT"] = "type hi\nkey Enter; key KpEnter\nkey Up # grey cursor key\nkey Esc";
+    Result r = run({"path", "cwd", "keys", "mkdir", "GAMES", "cd", "C:\\games", "write", "x.txt", "exit", "7"});
+    EXPECT_EQ(r.code, 7) << r.err;
+    EXPECT_EQ(r.out,
+              "D:\\PLATFORM_PROBE.EXE\nC:\\\n"
+              "key 2368\nkey 1769\nkey 1C0D\nkey E00D\nkey 48E0\nkey 011B\nwritten\n");
+    EXPECT_EQ(read_file(dir / "report.txt"), "exit=7\ncwd=C:\\GAMES\n");
+    EXPECT_EQ(read_file(dir / "c/GAMES/X.TXT"), "data");
+}
+
+TEST_F(EndToEnd, ReturnFromMainIsTheExitCode) {
+    env.erase("KT_REPORT");
+    Result r = run({"echo", "done"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, "done\n");
+}
+
+TEST_F(EndToEnd, ConsoleShowsCodePage437AsUtf8) {
+    Result r = run({"echo", "Mémoire — x"});  // é reaches DOS as 82h, the dash as '?'
+    EXPECT_EQ(r.out, "Mémoire ? x\n");
+}
+
+TEST_F(EndToEnd, BreakKeysReachTheProgramsHandlers) {
+    env["KT_SCRIPT"] = "ctrl-break; ctrl-c; key Esc";
+    Result r = run({"breaks"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, "break\nctrl-c\n");
+}
+
+TEST_F(EndToEnd, UnhandledCtrlCEndsTheProgram) {
+    env["KT_SCRIPT"] = "key a; ctrl-c; key b";
+    Result r = run({"cd", "C:\\", "keys", "echo", "not reached"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, "key 1E61\n");
+    EXPECT_EQ(read_file(dir / "report.txt"), "exit=0\ncwd=C:\\\n");
+}
+
+TEST_F(EndToEnd, TicksPassInVirtualTime) {
+    env["KT_SCRIPT"] = "wait 1000";  // the script outlasts the run: no real sleeping
+    Result r = run({"ticks", "182"});
+    EXPECT_EQ(r.out, "ticks 182\n");
+}
+
+TEST_F(EndToEnd, MouseClicksAndNoMouse) {
+    env["KT_SCRIPT"] = "click 630 340";
+    Result r = run({"mouse"});
+    // The move comes at the first idle poll, before the first look at the mouse.
+    EXPECT_EQ(r.out, "mouse 630 340 0\nmouse 630 340 1\nmouse 630 340 0\n");
+    env["KT_MOUSE"] = "none";
+    r = run({"mouse"});
+    EXPECT_EQ(r.out, "no mouse\n");
+}
+
+TEST_F(EndToEnd, VersionAndCountry) {
+    struct Case {
+        std::map<std::string, std::string> settings;
+        const char* out;
+    } cases[] = {
+        {{}, "dos 6.22 country 1\n"},
+        {{{"KT_DOS_VERSION", "3.20"}, {"KT_COUNTRY", "49"}}, "dos 3.20 country 49\n"},
+        {{{"LANG", "fr_FR.UTF-8"}}, "dos 6.22 country 33\n"},
+        {{{"LC_ALL", "es_ES.UTF-8"}, {"LANG", "it_IT"}}, "dos 6.22 country 34\n"},
+    };
+    for (const Case& c : cases) {
+        auto saved = env;
+        for (const auto& [k, v] : c.settings) env[k] = v;
+        EXPECT_EQ(run({"country"}).out, c.out);
+        env = saved;
+    }
+}
+
+TEST_F(EndToEnd, BadSettingsStopBeforeTheProgram) {
+    struct Case {
+        const char* variable;
+        std::string value;
+        const char* message;
+    } cases[] = {
+        {"KT_SCRIPT", "key Enter\nkye Esc", "kt: KT_SCRIPT line 2: unknown command \"kye\""},
+        {"KT_DRIVES", "C=/no/such/folder", "kt: KT_DRIVES: \"/no/such/folder\" (drive C:) is not an existing folder"},
+        {"KT_BACKEND", "teletype", "kt: KT_BACKEND: \"teletype\" is neither headless nor sdl"},
+        {"KT_SCRIPT_FILE", "/no/such/script", "kt: KT_SCRIPT_FILE: cannot read /no/such/script"},
+    };
+    for (const Case& c : cases) {
+        auto saved = env;
+        env[c.variable] = c.value;
+        Result r = run({"echo", "started"});
+        EXPECT_EQ(r.code, 2) << c.variable;
+        EXPECT_EQ(r.out, "") << c.variable;
+        EXPECT_EQ(r.err.rfind(c.message, 0), 0u) << r.err;
+        env = saved;
+    }
+}
+
+TEST_F(EndToEnd, ScriptFromAFile) {
+    write_file(dir / "script.txt", "# walk\nkey Enter\nkey Esc\n");
+    env["KT_SCRIPT_FILE"] = dir / "script.txt";
+    EXPECT_EQ(run({"keys"}).out, "key 1C0D\nkey 011B\n");
+}
+
+TEST_F(EndToEnd, ProgramOnAMappedDrive) {
+    std::string folder = fs::path(KT_PROBE).parent_path().string();
+    env["KT_DRIVES"] = "C=" + dir / "c" + ";D=cd:" + fs::path(folder).parent_path().string();
+    std::string sub = kt::dos_name(fs::path(folder).filename().string());
+    EXPECT_EQ(run({"path"}).out, "D:\\" + sub + "\\PLATFORM_PROBE.EXE\n");
+}
+
+}  // namespace

@@ -1,1 +1,316 @@
+// The machine's clock, interrupt delivery, waits, keyboard and mouse, seen
+// through the services of pc.h.
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "platform/headless/headless_backend.h"
+#include "platform/pc.h"
+#include "test_support.h"
+
+using namespace kt_test;
+
+namespace {
+
+// What the handlers saw.
+int timer_calls = 0, timer_depth = 0, max_depth = 0, ctrl_c_calls = 0, break_calls = 0;
+void counting_timer(IntFrame&) {
+    ++timer_calls;
+    ++timer_depth;
+    max_depth = std::max(max_depth, timer_depth);
+    Regs r;
+    r.ax = 3;
+    int86(0x33, r);  // a safe point inside the handler: must not re-enter
+    --timer_depth;
+}
+void count_ctrl_c(IntFrame&) { ++ctrl_c_calls; }
+void count_break(IntFrame&) { ++break_calls; }
+
+void reset_counts() { timer_calls = timer_depth = max_depth = ctrl_c_calls = break_calls = 0; }
+
+Regs call(uint8_t intno, uint16_t ax, uint16_t dx = 0) {
+    Regs r;
+    r.ax = ax;
+    r.dx = dx;
+    int86(intno, r);
+    return r;
+}
+
+bool key_waiting() { return !(call(0x16, 0x1100).flags & FLAG_ZERO); }
+
+// flip_page's wait: while the retrace bit is set, then until it is set.
+void wait_retrace() {
+    while (inp(0x3DA) & 8) {
+    }
+    while (!(inp(0x3DA) & 8)) {
+    }
+}
+
+class Clock : public MachineFixture {
+protected:
+    void SetUp() override {
+        MachineFixture::SetUp();
+        reset_counts();
+        dos_setvect(0x08, counting_timer);
+        dos_setvect(0x23, count_ctrl_c);
+        dos_setvect(0x1B, count_break);
+    }
+};
+
+TEST_F(Clock, TicksArriveOnlyAtSafePoints) {
+    backend->clock = 3 * kt::PIT_PER_TICK + 5;
+    pokeb(0xA000, 0, 1);
+    peekb(0xA000, 0);
+    outp(0x3C4, 2);
+    inp(0x3C5);
+    outpw(0x3CE, 0x0005);
+    call(0x10, 0x0010);
+    EXPECT_EQ(timer_calls, 0);
+    call(0x21, 0x1900);  // a DOS call is a safe point
+    EXPECT_EQ(timer_calls, 3);
+    EXPECT_EQ(max_depth, 1);  // the handler's own mouse call delivered nothing
+
+    struct SafePoint {
+        const char* name;
+        void (*run)();
+    } points[] = {
+        {"INT 16h", [] { call(0x16, 0x1100); }},
+        {"INT 33h", [] { call(0x33, 0x0003); }},
+        {"dos_open", [] {
+             dos_handle h;
+             dos_open("C:\\NONE", DOS_OPEN_READ, &h);
+         }},
+        {"dos_getcwd", [] {
+             char buf[64];
+             dos_getcwd(0, buf);
+         }},
+        {"3DAh", [] { inp(0x3DA); }},
+    };
+    for (const SafePoint& p : points) {
+        SCOPED_TRACE(p.name);
+        int before = timer_calls;
+        backend->clock += kt::PIT_PER_TICK;
+        p.run();
+        EXPECT_GE(timer_calls, before + 1);
+    }
+}
+
+TEST_F(Clock, TicksDeriveFromTheClock) {
+    backend->clock = 1000 * kt::PIT_PER_TICK;  // a long stall loses ticks
+    call(0x21, 0x1900);
+    EXPECT_LE(timer_calls, 19);
+    reset_counts();
+    backend->clock += kt::PIT_PER_TICK - 1;
+    call(0x21, 0x1900);
+    EXPECT_EQ(timer_calls, 0);
+    backend->clock += 1;
+    call(0x21, 0x1900);
+    EXPECT_EQ(timer_calls, 1);
+}
+
+TEST_F(Clock, AnIdleLoopAdvancesOneTickPerPoll) {
+    for (int i = 1; i <= 10; ++i) {
+        EXPECT_FALSE(key_waiting());
+        EXPECT_EQ(timer_calls, i);
+        EXPECT_EQ(backend->clock, i * kt::PIT_PER_TICK);
+    }
+}
+
+TEST_F(Clock, EveryFlipWaitsOneRetrace) {
+    wait_retrace();
+    uint64_t start = backend->clock;
+    EXPECT_EQ(start % kt::PIT_PER_RETRACE, 0u);  // at the start of a retrace
+    for (int i = 1; i <= 5; ++i) {
+        wait_retrace();
+        EXPECT_EQ(backend->clock, start + i * kt::PIT_PER_RETRACE);
+    }
+    EXPECT_GE(backend->retraces, 6);
+
+    // After display-paced work the next poll does not wait; the one after does.
+    uint64_t before = backend->clock;
+    EXPECT_FALSE(key_waiting());
+    EXPECT_EQ(backend->clock, before);
+    EXPECT_FALSE(key_waiting());
+    EXPECT_GT(backend->clock, before);
+}
+
+TEST_F(Clock, ReadsBetweenOtherAccessesDoNotWait) {
+    // Resetting the attribute flip-flop reads 3DAh between port writes.
+    uint64_t before = backend->clock;
+    for (int i = 0; i < 16; ++i) {
+        inp(0x3DA);
+        outp(0x3C0, static_cast<uint8_t>(i));
+        outp(0x3C0, static_cast<uint8_t>(i));
+    }
+    EXPECT_EQ(backend->clock, before);
+}
+
+TEST_F(Clock, BreakKeysReachTheirVectorsAtTheNextSafePoint) {
+    kt::Machine& m = kt::machine();
+    m.ctrl_c();
+    m.ctrl_break();
+    peekb(0xA000, 0);
+    inp(0x3C5);
+    EXPECT_EQ(ctrl_c_calls + break_calls, 0);
+    call(0x33, 3);
+    EXPECT_EQ(ctrl_c_calls, 1);
+    EXPECT_EQ(break_calls, 1);
+    EXPECT_TRUE(m.key_buffer_empty());  // Ctrl-C is no key
+    call(0x21, 0x1900);
+    EXPECT_EQ(ctrl_c_calls, 1);  // delivered once
+}
+
+TEST_F(MachineFixture, DefaultBreakHandlersEndTheProgram) {
+    kt::Machine& m = kt::machine();
+    m.ctrl_break();  // DOS turns Ctrl-Break into Ctrl-C, whose default terminates
+    try {
+        call(0x21, 0x1900);
+        FAIL() << "did not terminate";
+    } catch (const Exited& e) {
+        EXPECT_EQ(e.code, 0);
+    }
+    IntFrame f;
+    f.r.ax = 0x0300;
+    dos_getvect(0x24)(f);
+    EXPECT_EQ(f.r.ax & 0xFF, 3);  // critical errors: Fail
+}
+
+TEST_F(MachineFixture, TerminateWritesTheReport) {
+    kt::MachineConfig c = two_drive_config(dir);
+    c.report_path = dir / "report.txt";
+    fs::create_directories(dir / "c/KESTRANE");
+    c.drives.chdir("C:\\KESTRANE");
+    make(std::move(c));
+    try {
+        call(0x21, 0x4C0A);
+        FAIL() << "did not terminate";
+    } catch (const Exited& e) {
+        EXPECT_EQ(e.code, 10);
+    }
+    EXPECT_EQ(read_file(dir / "report.txt"), "exit=10\ncwd=C:\\KESTRANE\n");
+}
+
+TEST_F(MachineFixture, KeyboardBufferHoldsFifteenKeys) {
+    kt::Machine& m = kt::machine();
+    for (uint16_t k = 1; k <= 20; ++k) m.push_key(k);
+    EXPECT_EQ(call(0x16, 0x1100).ax, 1);  // 11h peeks
+    for (uint16_t k = 1; k <= 15; ++k) EXPECT_EQ(call(0x16, 0x1000).ax, k);
+    EXPECT_TRUE(m.key_buffer_empty());
+}
+
+TEST_F(MachineFixture, BlockingReadWaitsForScriptedKey) {
+    std::vector<kt::ScriptStep> steps(1);
+    steps[0].kind = kt::ScriptStep::Key;
+    steps[0].word = 0x1E61;
+    steps[0].delay = 5;
+    steps[0].timed = true;
+    auto b = std::make_unique<kt::HeadlessBackend>(std::move(steps));
+    kt::HeadlessBackend* hb = b.get();
+    kt::install_machine(std::make_unique<kt::Machine>(two_drive_config(dir), std::move(b)));
+    EXPECT_EQ(call(0x16, 0x1000).ax, 0x1E61);
+    EXPECT_EQ(hb->now(), 5 * kt::PIT_PER_TICK);
+}
+
+TEST_F(MachineFixture, MouseDriverClampsToItsLimits) {
+    kt::Machine& m = kt::machine();
+    Regs r = call(0x33, 0);
+    EXPECT_EQ(r.ax, 0xFFFF);
+    EXPECT_EQ(r.bx, 2);
+    r = call(0x33, 3);
+    EXPECT_EQ(r.cx, 320);
+    EXPECT_EQ(r.dx, 175);
+    Regs lim;
+    lim.ax = 7, lim.cx = 100, lim.dx = 50;  // min and max in either order
+    int86(0x33, lim);
+    lim = Regs{};
+    lim.ax = 8, lim.cx = 10, lim.dx = 20;
+    int86(0x33, lim);
+    r = call(0x33, 3);
+    EXPECT_EQ(r.cx, 100);
+    EXPECT_EQ(r.dx, 20);
+    m.mouse_state(639, 0, 1);
+    r = call(0x33, 3);
+    EXPECT_EQ(r.cx, 100);
+    EXPECT_EQ(r.dx, 10);
+    EXPECT_EQ(r.bx, 1);
+    Regs pos;
+    pos.ax = 4, pos.cx = 60, pos.dx = 15;
+    int86(0x33, pos);
+    m.mouse_state(639, 0, 0);  // buttons only: the position set by 04h stays
+    r = call(0x33, 3);
+    EXPECT_EQ(r.cx, 60);
+    EXPECT_EQ(r.dx, 15);
+    EXPECT_EQ(r.bx, 0);
+}
+
+TEST_F(MachineFixture, NoMouseAnswersOnlyReset) {
+    kt::MachineConfig c = two_drive_config(dir);
+    c.mouse = false;
+    make(std::move(c));
+    EXPECT_EQ(call(0x33, 0).ax, 0);
+    Regs r;
+    r.ax = 3;
+    r.bx = 0x1234;
+    int86(0x33, r);
+    EXPECT_EQ(r.bx, 0x1234);
+}
+
+TEST_F(MachineFixture, DosAnswersDrivesAndVersion) {
+    EXPECT_EQ(call(0x21, 0x1900).ax & 0xFF, 2);
+    Regs r = call(0x21, 0x0E00, 3);
+    EXPECT_GE(r.ax & 0xFF, 5);
+    EXPECT_EQ(call(0x21, 0x1900).ax & 0xFF, 3);
+    call(0x21, 0x0E00, 9);  // unmapped: stays on D:
+    EXPECT_EQ(call(0x21, 0x1900).ax & 0xFF, 3);
+    r = call(0x21, 0x3000);
+    EXPECT_EQ(r.ax, 0x1606);  // 6.22
+    r = call(0x21, 0x3600, 1);
+    EXPECT_EQ(r.ax, 0xFFFF);  // A:
+    r = call(0x21, 0x3600, 4);  // D:
+    EXPECT_NE(r.ax, 0xFFFF);
+    EXPECT_EQ(r.bx, 0);  // the CD-ROM has nothing free
+    EXPECT_STREQ(dos_program_path(), "D:\\INSTALL.EXE");
+}
+
+TEST_F(MachineFixture, ExtendedCountryInformation) {
+    kt::MachineConfig c = two_drive_config(dir);
+    c.country = 49;
+    make(std::move(c));
+    uint8_t buf[64];
+    Regs r;
+    r.ax = 0x6501, r.bx = 0xFFFF, r.dx = 0xFFFF, r.cx = 5;
+    std::memset(buf, 0xEE, sizeof buf);
+    int86x(0x21, r, buf);
+    EXPECT_FALSE(r.flags & FLAG_CARRY);
+    EXPECT_EQ(r.cx, 5);
+    EXPECT_EQ(buf[0], 1);
+    EXPECT_EQ(buf[3] | buf[4] << 8, 49);
+    EXPECT_EQ(buf[5], 0xEE);  // nothing beyond CX
+
+    r = Regs{};
+    r.ax = 0x6501, r.bx = 0xFFFF, r.dx = 0xFFFF, r.cx = 64;
+    int86x(0x21, r, buf);
+    EXPECT_EQ(r.cx, 41);
+    EXPECT_EQ(buf[1] | buf[2] << 8, 38);
+    EXPECT_EQ(buf[5] | buf[6] << 8, 437);
+
+    struct Bad {
+        uint16_t bx, dx, cx;
+    } bad[] = {{0xFFFF, 33, 5}, {850, 0xFFFF, 5}, {0xFFFF, 0xFFFF, 4}};
+    for (const Bad& b : bad) {
+        r = Regs{};
+        r.ax = 0x6501, r.bx = b.bx, r.dx = b.dx, r.cx = b.cx;
+        int86x(0x21, r, buf);
+        EXPECT_TRUE(r.flags & FLAG_CARRY) << b.bx << " " << b.dx << " " << b.cx;
+    }
+}
+
+TEST_F(MachineFixture, VideoMemoryIsOnlyAtSegmentA000) {
+    pokeb(0xB800, 0, 0x12);
+    EXPECT_EQ(peekb(0xB800, 0), 0xFF);
+    EXPECT_EQ(peekb(0x0040, 0x6C), 0xFF);
+    EXPECT_EQ(inp(0x60), 0xFF);
+}
+
+}  // namespace

@@ -1,1 +1,188 @@
+// The headless input script: parsing, and when each step reaches the machine.
 #include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/headless/headless_backend.h"
+#include "platform/headless/script.h"
+#include "platform/pc.h"
+#include "test_support.h"
+
+using namespace kt_test;
+using kt::ScriptStep;
+
+namespace {
+
+std::vector<ScriptStep> parse(const std::string& text) {
+    std::vector<ScriptStep> steps;
+    std::string error;
+    EXPECT_TRUE(kt::parse_script(text, steps, error)) << error;
+    return steps;
+}
+
+TEST(Script, ParsesEveryCommand) {
+    auto steps = parse(
+        "# a comment\n"
+        "key Enter; key esc ;key 0x1C0D\n"
+        "key a;key A;key ?\n"
+        "type Hi!\n"
+        "ctrl-c; ctrl-break\n"
+        "wait 3\n"
+        "move 10 20; press; release\n"
+        "click 100 200 right  # trailing comment\n"
+        "shot out.png\n"
+        "wait 2\n");
+    struct Want {
+        ScriptStep::Kind kind;
+        uint16_t word;
+        int x, y;
+        uint16_t buttons;
+        uint32_t delay;
+        bool timed;
+    } want[] = {
+        {ScriptStep::Key, 0x1C0D, 0, 0, 0, 0, false},    {ScriptStep::Key, 0x011B, 0, 0, 0, 0, false},
+        {ScriptStep::Key, 0x1C0D, 0, 0, 0, 0, false},    {ScriptStep::Key, 0x1E61, 0, 0, 0, 0, false},
+        {ScriptStep::Key, 0x1E41, 0, 0, 0, 0, false},    {ScriptStep::Key, 0x353F, 0, 0, 0, 0, false},
+        {ScriptStep::Key, 0x2348, 0, 0, 0, 0, false},    {ScriptStep::Key, 0x1769, 0, 0, 0, 0, false},
+        {ScriptStep::Key, 0x0221, 0, 0, 0, 0, false},    {ScriptStep::CtrlC, 0, 0, 0, 0, 0, false},
+        {ScriptStep::CtrlBreak, 0, 0, 0, 0, 0, false},   {ScriptStep::Mouse, 0, 10, 20, 0, 3, true},
+        {ScriptStep::Mouse, 0, 10, 20, 1, 0, false},     {ScriptStep::Mouse, 0, 10, 20, 0, 0, false},
+        {ScriptStep::Mouse, 0, 100, 200, 0, 0, false},   {ScriptStep::Mouse, 0, 100, 200, 2, 0, false},
+        {ScriptStep::Mouse, 0, 100, 200, 0, 0, false},   {ScriptStep::Shot, 0, 0, 0, 0, 0, false},
+        {ScriptStep::Pause, 0, 0, 0, 0, 2, true},
+    };
+    ASSERT_EQ(steps.size(), std::size(want));
+    for (size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(steps[i].kind, want[i].kind);
+        EXPECT_EQ(steps[i].word, want[i].word);
+        EXPECT_EQ(steps[i].delay, want[i].delay);
+        EXPECT_EQ(steps[i].timed, want[i].timed);
+        if (steps[i].kind == ScriptStep::Mouse) {
+            EXPECT_EQ(steps[i].x, want[i].x);
+            EXPECT_EQ(steps[i].y, want[i].y);
+            EXPECT_EQ(steps[i].buttons, want[i].buttons);
+        }
+    }
+    EXPECT_EQ(steps[17].file, "out.png");
+}
+
+TEST(Script, TheStepsOfATimedClickShareItsTiming) {
+    auto steps = parse("wait 4; click 5 6");
+    ASSERT_EQ(steps.size(), 3u);
+    EXPECT_EQ(steps[0].delay, 4u);
+    for (const ScriptStep& s : steps) EXPECT_TRUE(s.timed);
+}
+
+TEST(Script, BadCommandsNameTheirLine) {
+    struct Case {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"key Enter\nkye Enter", "line 2: unknown command \"kye\""},
+        {"key Foo", "line 1: unknown key \"Foo\""},
+        {"key", "line 1: key needs a key name"},
+        {"key 0x12345", "line 1: unknown key \"0x12345\""},
+        {"move 700 10", "line 1: move needs X (0-639) and Y (0-349)"},
+        {"move 10", "line 1: move needs X"},
+        {"click 1 2 sideways", "line 1: unknown button \"sideways\""},
+        {"wait soon", "line 1: wait needs a number of ticks"},
+        {"wait -1", "line 1: wait needs a number of ticks"},
+        {"\n\n  press up", "line 3: press takes left, right or middle"},
+        {"ctrl-c now", "line 1: ctrl-c takes no argument"},
+        {"shot", "line 1: shot needs a file name"},
+        {"type", "line 1: type needs text"},
+    };
+    for (const Case& c : cases) {
+        std::vector<ScriptStep> steps;
+        std::string error;
+        EXPECT_FALSE(kt::parse_script(c.text, steps, error)) << c.text;
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.text << " gave: " << error;
+    }
+}
+
+// Delivery: through a real machine on the headless back end.
+class Delivery : public ::testing::Test {
+protected:
+    void start(const std::string& script) {
+        auto b = std::make_unique<kt::HeadlessBackend>(parse(script));
+        backend = b.get();
+        kt::install_machine(std::make_unique<kt::Machine>(two_drive_config(dir), std::move(b)));
+    }
+    void TearDown() override { kt::install_machine(nullptr); }
+    TempDir dir;
+    kt::HeadlessBackend* backend = nullptr;
+};
+
+uint16_t poll_key() {
+    Regs r;
+    r.ax = 0x1100;
+    int86(0x16, r);
+    if (r.flags & FLAG_ZERO) return 0;
+    r.ax = 0x1000;
+    int86(0x16, r);
+    return r.ax;
+}
+
+TEST_F(Delivery, KeysComeOnePerIdlePollWithoutTime) {
+    start("key Enter; key Enter; type ab");
+    std::vector<uint16_t> got;
+    for (int i = 0; i < 8; ++i)
+        if (uint16_t k = poll_key()) got.push_back(k);
+    EXPECT_EQ(got, (std::vector<uint16_t>{0x1C0D, 0x1C0D, 0x1E61, 0x3062}));
+    EXPECT_TRUE(backend->script_done());
+}
+
+TEST_F(Delivery, BusyProgramGetsOnlyTimedSteps) {
+    start("key Esc; wait 2; key Enter");
+    // Display-paced work: retrace waits and file services, no idle poll.
+    for (int i = 0; i < 300; ++i) {
+        while (!(inp(0x3DA) & 8)) {
+        }
+        char cwd[64];
+        dos_getcwd(0, cwd);
+    }
+    EXPECT_TRUE(kt::machine().key_buffer_empty());  // Esc waits for the program to wait
+    EXPECT_EQ(poll_key(), 0);  // the first poll after display-paced work does not wait
+    EXPECT_EQ(poll_key(), 0x011B);
+    uint64_t typed = backend->now();
+    for (int i = 0; i < 100 && kt::machine().key_buffer_empty(); ++i) {
+        while (!(inp(0x3DA) & 8)) {
+        }
+    }
+    EXPECT_FALSE(kt::machine().key_buffer_empty());  // after the wait, at a safe point
+    EXPECT_GE(backend->now(), typed + 2 * kt::PIT_PER_TICK);
+    EXPECT_EQ(poll_key(), 0x1C0D);
+}
+
+TEST_F(Delivery, MouseStepsAreSampledOneTickApart) {
+    start("click 100 50");
+    struct Sample {
+        uint16_t x, y, b;
+    };
+    static std::vector<Sample> samples;
+    samples.clear();
+    static isr_t previous = nullptr;
+    previous = dos_getvect(0x08);
+    dos_setvect(0x08, [](IntFrame& f) {
+        Regs r;
+        r.ax = 3;
+        int86(0x33, r);
+        samples.push_back({r.cx, r.dx, r.bx});
+        chain_intr(previous, f);
+    });
+    for (int i = 0; i < 6; ++i) poll_key();
+    bool saw_press = false, saw_release_after = false;
+    for (const Sample& s : samples) {
+        if (s.b == 1) {
+            saw_press = true;
+            EXPECT_EQ(s.x, 100);
+            EXPECT_EQ(s.y, 50);
+        }
+        if (saw_press && s.b == 0) saw_release_after = true;
+    }
+    EXPECT_TRUE(saw_press);
+    EXPECT_TRUE(saw_release_after);
+}
+
+}  // namespace

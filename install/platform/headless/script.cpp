@@ -158,6 +158,23 @@ struct Parser {
     }
 };
 
+// A comment runs from a '#' that begins a command, or from " # ", to the end
+// of the line ("key #" still types '#').
+size_t comment_start(std::string_view line) {
+    bool blank_so_far = true;  // since the start of the command
+    for (size_t i = 0; i < line.size(); ++i) {
+        char c = line[i];
+        if (c == '#') {
+            bool spaced = i > 0 && (line[i - 1] == ' ' || line[i - 1] == '\t') && i + 1 < line.size() &&
+                          (line[i + 1] == ' ' || line[i + 1] == '\t');
+            if (blank_so_far || spaced) return i;
+        }
+        if (c == ';') blank_so_far = true;
+        else if (c != ' ' && c != '\t') blank_so_far = false;
+    }
+    return line.size();
+}
+
 }  // namespace
 
 bool parse_script(std::string_view text, std::vector<ScriptStep>& steps, std::string& error) {
@@ -169,16 +186,13 @@ bool parse_script(std::string_view text, std::vector<ScriptStep>& steps, std::st
         std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
         start = end == std::string_view::npos ? text.size() + 1 : end + 1;
         ++p.line;
-        if (trim(line).rfind('#', 0) == 0) continue;
+        line = line.substr(0, comment_start(line));
         size_t cs = 0;
         while (cs <= line.size()) {
             size_t ce = line.find(';', cs);
             std::string cmd = trim(line.substr(cs, ce == std::string_view::npos ? std::string_view::npos : ce - cs));
             cs = ce == std::string_view::npos ? line.size() + 1 : ce + 1;
-            if (cmd.empty() || cmd[0] == '#') {
-                if (!cmd.empty()) break;  // a comment ends the line
-                continue;
-            }
+            if (cmd.empty()) continue;
             std::string why = p.command(cmd);
             if (!why.empty()) {
                 error = "line " + std::to_string(p.line) + ": " + why + " (in \"" + cmd + "\")";

@@ -1,0 +1,104 @@
+// Shared fixtures of the platform tests: temporary host folders and a machine
+// on a back end whose clock the test moves.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "platform/backend.h"
+#include "platform/machine.h"
+
+namespace kt_test {
+
+namespace fs = std::filesystem;
+
+// A fresh folder under /tmp, removed at the end.
+class TempDir {
+public:
+    TempDir() {
+        char tmpl[] = "/tmp/kt_platform_XXXXXX";
+        path_ = mkdtemp(tmpl);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(path_, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+    std::string operator/(const std::string& rel) const { return path_ + "/" + rel; }
+
+private:
+    std::string path_;
+};
+
+inline void write_file(const std::string& path, const std::string& bytes) {
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+inline std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+// Virtual time that only the test (or a wait) moves; counts its calls.
+class FakeBackend : public kt::Backend {
+public:
+    uint64_t clock = 0;
+    int waits = 0, polls = 0, retraces = 0;
+    bool virtual_clock() const override { return true; }
+    uint64_t now() const override { return clock; }
+    void wait_until(kt::MachineInput&, uint64_t deadline) override {
+        ++waits;
+        if (deadline > clock) clock = deadline;
+    }
+    void poll(kt::MachineInput&) override { ++polls; }
+    void retrace(kt::MachineInput&) override { ++retraces; }
+    void shutdown(kt::MachineInput&, int) override {}
+};
+
+// Thrown by the test machine's process exit.
+struct Exited {
+    int code;
+};
+
+// C: (hard disk) and D: (CD-ROM) over two folders of a TempDir.
+inline kt::MachineConfig two_drive_config(const TempDir& dir) {
+    kt::MachineConfig c;
+    fs::create_directories(dir / "c");
+    fs::create_directories(dir / "d");
+    c.drives.map(2, dir / "c", false);
+    c.drives.map(3, dir / "d", true);
+    c.drives.select(2);
+    c.program_path = "D:\\INSTALL.EXE";
+    c.exit_process = [](int code) { throw Exited{code}; };
+    return c;
+}
+
+// Installs a machine on a FakeBackend and removes it at the end.
+class MachineFixture : public ::testing::Test {
+protected:
+    void SetUp() override { make(two_drive_config(dir)); }
+    void TearDown() override { kt::install_machine(nullptr); }
+    void make(kt::MachineConfig config) {
+        auto b = std::make_unique<FakeBackend>();
+        backend = b.get();
+        kt::install_machine(std::make_unique<kt::Machine>(std::move(config), std::move(b)));
+    }
+    TempDir dir;
+    FakeBackend* backend = nullptr;
+};
+
+}  // namespace kt_test
