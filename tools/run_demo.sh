@@ -21,12 +21,15 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/c"
 
-# Enter on the drive, directory and size screens; the wait lets the unpacking
-# finish before Enter ends the finished screen.
+# Enter on each of the four screens that ask. The pointer moves between the
+# keys make each key the answer of an event turn of its own; the last Enter
+# comes once the installer waits on the finished screen.
 script='key Enter
+move 0 0
 key Enter
+move 0 0
 key Enter
-wait 2000
+move 0 0
 key Enter'
 
 status=0

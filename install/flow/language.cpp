@@ -56,11 +56,11 @@ void set_language(int16_t n) {
         if (button.arg == n) button.flags |= WF_DOWN;
         else button.flags &= static_cast<uint16_t>(~WF_DOWN);
     }
-    screen_changed();
 }
 
 void select_language(int16_t n) {
     set_language(n);
+    screen_changed();
     refresh_screen();
 }
 

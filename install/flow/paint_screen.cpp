@@ -15,7 +15,7 @@
 
 namespace {
 
-bool report_pending = true;
+bool report_pending = false;
 
 const char* const screen_names[] = {
     "drive selection", "directory", "install size", "installation", "finished",

@@ -53,7 +53,7 @@ TEST(FixedLanguageBuilds, TwoDrivesOpenOnTheDriveScreenWhereLeftAndRightDoNothin
 TEST(FixedLanguageBuilds, GermanBuildInstallsToOrlavenAndNamesItsStartCommand) {
     Machine machine;
     e2e::write_archive(machine.disk('D') / "KESTR_G1.CMP", {{"ORLAVEN.EXE", "game"}});
-    RunResult r = machine.run(KT_INSTALL_DE, {"key Enter", "key Enter", "wait 200", "key Enter"});
+    RunResult r = machine.run(KT_INSTALL_DE, {"key Enter", "key Enter", "key Enter"});
     EXPECT_EQ(r.exit_code, 0) << r.out;
     EXPECT_EQ(r.cwd, "C:\\ORLAVEN");
     EXPECT_TRUE(fs::exists(machine.disk('C') / "ORLAVEN" / "ORLAVEN.EXE"));
@@ -62,7 +62,7 @@ TEST(FixedLanguageBuilds, GermanBuildInstallsToOrlavenAndNamesItsStartCommand) {
 
 TEST(FixedLanguageBuilds, DutchBuildReadsItsOwnArchive) {
     Machine machine;
-    RunResult r = machine.run(KT_INSTALL_NL, {"key Enter", "key Enter", "wait 20", "key Enter"});
+    RunResult r = machine.run(KT_INSTALL_NL, {"key Enter", "key Enter", "key Enter"});
     EXPECT_EQ(r.exit_code, 10) << r.out;
     EXPECT_NE(r.out.find("De volgende fout doet zich voor\n\nKan bestand \"D:\\KESTR_D1.CMP\" niet lezen."),
               std::string::npos)

@@ -49,6 +49,7 @@ Machine::Machine() {
 }
 
 Machine::~Machine() {
+    if (std::getenv("KT_E2E_KEEP")) return;
     std::error_code ignored;
     fs::remove_all(root_, ignored);
 }
@@ -68,8 +69,17 @@ RunResult Machine::run(const std::string& program, const std::vector<std::string
         if (!drive_map.empty()) drive_map += ';';
         drive_map += std::string(1, letter) + "=" + (cdrom ? "cd:" : "") + disk(letter).string();
     }
+    // A waiting program reads every key the script has ready within one
+    // event turn; a pointer move between two steps makes each step the
+    // answer of a turn of its own, as a person's keys would be.
     std::string script_text;
-    for (const std::string& line : script) script_text += line + "\n";
+    bool after_step = false;
+    for (const std::string& line : script) {
+        bool is_wait = line.rfind("wait", 0) == 0;
+        if (after_step && !is_wait) script_text += "move 0 0\n";
+        script_text += line + "\n";
+        after_step = !is_wait;
+    }
     fs::path out_file = root_ / "stdout.txt";
     fs::path report_file = root_ / "report.txt";
     fs::remove(report_file);

@@ -36,8 +36,11 @@ public:
     // Host folder the run starts in; it must lie on a mapped drive.
     void start_in(const fs::path& folder) { start_folder_ = folder; }
 
-    // Runs `program` with the script lines given; the run is killed after a
-    // generous time limit so that a hang fails the test instead of the suite.
+    // Runs `program` with the script lines given, each acted on in an event
+    // turn of its own; the run is killed after a generous time limit so that
+    // a hang fails the test instead of the suite. A line after "wait N" is
+    // delivered once due even while the program is busy (an abort during the
+    // installation); other lines only when it waits for input.
     RunResult run(const std::string& program, const std::vector<std::string>& script);
 
 private:

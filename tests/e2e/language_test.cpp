@@ -99,7 +99,7 @@ TEST(Language, ChosenLanguagePicksTheArchiveAndItsFatalErrorText) {
     Machine machine;
     machine.set_env("KT_COUNTRY", "39");
     e2e::write_archive(machine.disk('D') / "KESTR_E1.CMP", {{"X.DAT", "x"}});
-    RunResult r = machine.run(install, {"key Enter", "key Enter", "key Enter", "wait 20", "key Enter"});
+    RunResult r = machine.run(install, {"key Enter", "key Enter", "key Enter", "key Enter"});
     EXPECT_EQ(r.exit_code, 10) << r.out;
     EXPECT_NE(r.out.find("Si è verificato il seguente errore\n\nErrore di file in lettura di file \"D:\\KESTR_I1.CMP\"."),
               std::string::npos)

@@ -10,12 +10,9 @@ namespace {
 using e2e::Machine;
 using e2e::RunResult;
 using Script = std::vector<std::string>;
+namespace fs = std::filesystem;
 
 const std::string install = KT_INSTALL_INTL;
-
-// Long enough for the small archives below to be unpacked before the next
-// key arrives.
-const std::string after_install = "wait 200";
 
 std::vector<e2e::ArchiveFile> game_files() {
     return {
@@ -47,10 +44,8 @@ protected:
     Machine machine;
 };
 
-namespace fs = std::filesystem;
-
 TEST_F(ScreenSequence, ForwardToTheEndLeavesThePromptInTheGameDirectory) {
-    RunResult r = machine.run(install, {"key Enter", "key Enter", "key Enter", after_install, "key Enter"});
+    RunResult r = machine.run(install, {"key Enter", "key Enter", "key Enter", "key Enter"});
     EXPECT_EQ(r.exit_code, 0) << r.out;
     EXPECT_EQ(r.report_exit, 0);
     EXPECT_EQ(r.cwd, "C:\\KESTRANE");
@@ -104,7 +99,7 @@ TEST_F(ScreenSequence, QuitButtonEndsWhereTheUserStarted) {
 TEST_F(ScreenSequence, EscOrBreakOnTheFinishedScreenStillEndsInTheGameDirectory) {
     for (const std::string way_out : {"key Esc", "ctrl-c"}) {
         SCOPED_TRACE(way_out);
-        RunResult r = machine.run(install, {"key Enter", "key Enter", "key Enter", after_install, way_out});
+        RunResult r = machine.run(install, {"key Enter", "key Enter", "key Enter", way_out});
         EXPECT_EQ(r.exit_code, 0) << r.out;
         EXPECT_EQ(r.cwd, "C:\\KESTRANE");
         EXPECT_EQ(e2e::screens_shown(r.out).back(), "4");
@@ -116,7 +111,7 @@ TEST_F(ScreenSequence, AbortDuringTheInstallationIsAFatalErrorInTheStartDirector
     for (const std::string abort : {"key Enter", "key Esc", "ctrl-c"}) {
         SCOPED_TRACE(abort);
         fs::remove_all(machine.disk('C') / "KESTRANE");
-        RunResult r = machine.run(install, {"key Enter", "key Enter", "key Enter", abort, "wait 5", "key Enter"});
+        RunResult r = machine.run(install, {"key Enter", "key Enter", "key Enter", "wait 3", abort, "key Enter"});
         EXPECT_EQ(r.exit_code, 10) << r.out;
         EXPECT_EQ(r.report_exit, 10);
         EXPECT_EQ(r.cwd, "C:\\WORK");
@@ -129,7 +124,7 @@ TEST_F(ScreenSequence, AbortDuringTheInstallationIsAFatalErrorInTheStartDirector
 
 TEST_F(ScreenSequence, MissingArchiveIsAFatalErrorNamingItsPath) {
     fs::remove(machine.disk('D') / "KESTR_E1.CMP");
-    RunResult r = machine.run(install, {"key Enter", "key Enter", "key Enter", "wait 20", "key Enter"});
+    RunResult r = machine.run(install, {"key Enter", "key Enter", "key Enter", "key Enter"});
     EXPECT_EQ(r.exit_code, 10) << r.out;
     EXPECT_EQ(r.cwd, "C:\\WORK");
     EXPECT_NE(r.out.find("File error reading from file \"D:\\KESTR_E1.CMP\"."), std::string::npos) << r.out;
@@ -166,7 +161,7 @@ TEST_F(ScreenSequence, InstallerInASubdirectoryReadsTheArchiveThere) {
     fs::permissions(machine.disk('D') / "SETUP" / "INSTALL.EXE", fs::perms::owner_all, fs::perm_options::add);
     e2e::write_archive(machine.disk('D') / "SETUP" / "KESTR_E1.CMP", {{"ONLY.DAT", "x"}});
     RunResult r = machine.run((machine.disk('D') / "SETUP" / "INSTALL.EXE").string(),
-                              {"key Enter", "key Enter", "key Enter", after_install, "key Enter"});
+                              {"key Enter", "key Enter", "key Enter", "key Enter"});
     EXPECT_EQ(r.exit_code, 0) << r.out;
     EXPECT_TRUE(fs::exists(machine.disk('C') / "KESTRANE" / "ONLY.DAT"));
 }
