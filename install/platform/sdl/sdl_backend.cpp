@@ -98,7 +98,6 @@ private:
                 window_.needs_redraw();
                 window_.present(in.vga());
             }
-            if (e.window.event == SDL_WINDOWEVENT_LEAVE) window_.show_cursor(true);
             return false;
         default: return false;
         }

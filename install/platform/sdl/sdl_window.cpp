@@ -29,6 +29,7 @@ bool Window::open(const char* title, std::string& error) {
         return false;
     }
     SDL_SetWindowMinimumSize(window_, PICTURE_W / 2, PICTURE_W * 3 / 8);
+    show_cursor(false);  // the program draws its own pointer; motion over the bars shows ours
     return true;
 }
 
