@@ -60,8 +60,33 @@ void paint_directory_screen() {
     format_text(panel_text, sizeof panel_text, messages[20], dest_dir[0], default_dir_name);
 }
 
+// "Your system" against "Minimum": the chosen drive's free space in red
+// when it falls short, though the installation may still be started.
+void paint_disk_figures() {
+    for (int16_t k = 1; k >= 0; --k) {
+        int16_t x = static_cast<int16_t>(208 + 200 * k);
+        sunken_box(x, 262, 200, 34, 0);
+        raised_box(x, 251, 200, 13, 3);
+        const char* heading = messages[14 + k];
+        draw_text(heading, static_cast<int16_t>(x + 100 - 4 * static_cast<int16_t>(std::strlen(heading))), 254, 17,
+                  15, 255);
+        uint32_t value = k == 0 ? free_space : required_space;
+        char figure[24];
+        format_thousands(figure, static_cast<int32_t>(value / 1024));
+        std::strcat(figure, "K");
+        draw_text(figure, static_cast<int16_t>(x + 160 - 8 * static_cast<int16_t>(std::strlen(figure))), 275, 13,
+                  value < required_space ? 3 : 15, 255);
+    }
+    const char* row = messages[18];
+    draw_text(row, static_cast<int16_t>(200 - 8 * static_cast<int16_t>(std::strlen(row))), 275, 23, 10, 255);
+    const char* path_label = messages[9];
+    draw_text(path_label, static_cast<int16_t>(192 - 8 * static_cast<int16_t>(std::strlen(path_label))), 306, 22, 10,
+              255);
+}
+
 void paint_size_screen() {
     draw_size_labels();
+    paint_disk_figures();
     format_text(panel_text, sizeof panel_text, messages[21]);
 }
 
