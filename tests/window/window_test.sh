@@ -78,6 +78,19 @@ F1 3B00
 ctrl+a 1E01
 KEYS
 
+    # A German layout: the character is the layout's, the scan code the key's place.
+    setxkbmap -layout de
+    while read -r key word; do
+        xdotool key "$key"
+        wait_for_line "key $word" 5 || fail "$key on the German layout did not arrive as $word"
+    done <<'KEYS'
+udiaeresis 1A81
+z 157A
+y 2C79
+ssharp 0CE1
+KEYS
+    setxkbmap -layout us
+
     # Clicks in picture pixels.
     while read -r x y px py; do
         xdotool mousemove --window "$wid" "$x" "$y" mousedown 1
