@@ -197,3 +197,48 @@ TEST_F(AutorunWindowTest, CloseDestroysTheWindowAndPostsQuitWithZero) {
     EXPECT_EQ(msg.wParam, 0u);
 }
 }  // namespace
+
+namespace {
+// WM_CREATE messages of "KT_Autorun" windows that the hook below saw end.
+std::vector<LRESULT> create_results;
+
+LRESULT CALLBACK after_create(int code, WPARAM wParam, LPARAM lParam) {
+    auto* call = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
+    char name[32] = "";
+    if (code == HC_ACTION && call->message == WM_CREATE && GetClassNameA(call->hwnd, name, sizeof name) &&
+        lstrcmpA(name, "KT_Autorun") == 0)
+        create_results.push_back(call->lResult);
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// Without its background picture the window refuses its creation: no window,
+// no bound object (it was freed again inside the creating call).
+TEST(AutorunWindowCreation, RefusedWithoutTheBackgroundPicture) {
+    prepare_application();
+    const HINSTANCE own = application.hInstance;
+    // The probe program has no bitmaps.
+    HMODULE pictureless = LoadLibraryExA((test_folder() + "INSTALL.EXE").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(pictureless, nullptr);
+    application.hInstance = pictureless;
+    // The same class as the program's, for the module the window is made with.
+    WNDCLASSA same{};
+    same.lpfnWndProc = SharedWindowProc;
+    same.cbWndExtra = 4;
+    same.hInstance = pictureless;
+    same.lpszClassName = "KT_Autorun";
+    ASSERT_NE(RegisterClassA(&same), 0);
+    HPALETTE kept = application.palette;
+    const int bound = BoundWindowCount();
+    create_results.clear();
+    HHOOK hook = SetWindowsHookExA(WH_CALLWNDPROCRET, after_create, nullptr, GetCurrentThreadId());
+    new AutorunWindow;
+    UnhookWindowsHookEx(hook);
+    application.hInstance = own;
+    UnregisterClassA("KT_Autorun", pictureless);
+    FreeLibrary(pictureless);
+    EXPECT_EQ(create_results.size(), 1u) << "the creation got as far as WM_CREATE";
+    EXPECT_EQ(BoundWindowCount(), bound);
+    EXPECT_EQ(FindWindowA("KT_Autorun", nullptr), nullptr);
+    EXPECT_EQ(application.palette, kept);
+}
+}  // namespace
