@@ -124,13 +124,22 @@ uint16_t poll_key() {
     return r.ax;
 }
 
-TEST_F(Delivery, KeysComeOnePerIdlePollWithoutTime) {
+// One turn of an event loop: every key waiting, until a poll finds none.
+std::vector<uint16_t> event_turn() {
+    std::vector<uint16_t> keys;
+    while (uint16_t k = poll_key()) keys.push_back(k);
+    return keys;
+}
+
+TEST_F(Delivery, EachKeyIsTheAnswerOfOneEventTurn) {
     start("key Enter; key Enter; type ab");
-    std::vector<uint16_t> got;
+    std::vector<std::vector<uint16_t>> turns;
     for (int i = 0; i < 8; ++i)
-        if (uint16_t k = poll_key()) got.push_back(k);
-    EXPECT_EQ(got, (std::vector<uint16_t>{0x1C0D, 0x1C0D, 0x1E61, 0x3062}));
+        if (auto keys = event_turn(); !keys.empty()) turns.push_back(keys);
+    EXPECT_EQ(turns, (std::vector<std::vector<uint16_t>>{{0x1C0D}, {0x1C0D}, {0x1E61}, {0x3062}}));
     EXPECT_TRUE(backend->script_done());
+    // Typing took one tick per key, not the time of the turns that found nothing.
+    EXPECT_LE(backend->now(), 12 * kt::PIT_PER_TICK);
 }
 
 TEST_F(Delivery, BusyProgramGetsOnlyTimedSteps) {

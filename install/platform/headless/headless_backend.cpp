@@ -26,7 +26,10 @@ void HeadlessBackend::run_step(MachineInput& in) {
     now_ = std::max(now_, base_ + s.delay * PIT_PER_TICK);
     base_ = now_;
     switch (s.kind) {
-        case ScriptStep::Key: in.push_key(s.word); break;
+        case ScriptStep::Key:
+            in.push_key(s.word);
+            gap_ = true;
+            break;
         case ScriptStep::CtrlC: in.ctrl_c(); break;
         case ScriptStep::CtrlBreak: in.ctrl_break(); break;
         case ScriptStep::Mouse:
@@ -48,6 +51,13 @@ void HeadlessBackend::poll(MachineInput& in) {
 }
 
 void HeadlessBackend::wait_until(MachineInput& in, uint64_t deadline) {
+    if (gap_ && in.awaiting_input()) {
+        // The program comes back empty-handed once before the next step, so
+        // each key is the answer of an event turn of its own.
+        gap_ = false;
+        now_ = std::max(now_, deadline);
+        return;
+    }
     if (ready(in, in.awaiting_input(), deadline)) {
         run_step(in);
         return;

@@ -6,7 +6,11 @@
 // the previous step, one tick more after a mouse step so the 18.2 Hz
 // sampling sees every change) and the program is waiting for input; a step
 // that follows a wait also runs at any other safe point once due (to act
-// while the program is busy). A key is typed only into an empty key buffer.
+// while the program is busy). A key is typed only into an empty key buffer,
+// and after a key the program's next wait for input comes back empty before
+// the script goes on, so that every key is the answer of an event turn (a
+// loop that reads keys until none is waiting) of its own, as when a person
+// types: "key Enter" three times walks three screens.
 // Once the script is done, waits for input sleep in real time, so an ended
 // script never spins a core.
 #pragma once
@@ -40,6 +44,7 @@ private:
     size_t next_ = 0;
     uint64_t now_ = 0;   // PIT clocks
     uint64_t base_ = 0;  // when the previous step ran (its delays count from here)
+    bool gap_ = false;   // a key was typed: one empty poll before the next step
 };
 
 // From KT_SCRIPT (inline) or KT_SCRIPT_FILE; throws std::runtime_error with
