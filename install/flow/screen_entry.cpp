@@ -28,6 +28,10 @@ void enter_directory_screen() {
     set_message_panel(24, 88, 592, 176);
     screen_layer.widgets = &continue_button;
     cursor_pos = static_cast<int16_t>(std::strlen(dest_dir + 3));
+    // The key that ended the drive screen is not meant for the editor: an
+    // arrow key left over from the drive list would count as an edit.
+    last_key_char = 0;
+    last_key_scan = 0;
     idle_hooks = &dir_editor_hook;
 }
 

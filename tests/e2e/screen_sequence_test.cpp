@@ -155,6 +155,18 @@ TEST_F(ScreenSequence, OneDriveLeavesOutTheDrivesButton) {
     EXPECT_EQ(rest.find("[Drives]"), std::string::npos);
 }
 
+TEST_F(ScreenSequence, TypedDirectoryNameReplacesTheDefaultAndIsWhereTheUserEnds) {
+    // Down on the drive list, then a click on Continue: the arrow key is not
+    // taken as an edit, so the first letter typed still replaces the name.
+    machine.remove_disk('E');
+    RunResult r = machine.run(install, {"key Down", "click 512 330", "key g", "key a", "key m", "key e", "key s",
+                                        "key Enter", "key Enter", "key Enter"});
+    EXPECT_EQ(r.exit_code, 0) << r.out;
+    EXPECT_EQ(r.cwd, "C:\\GAMES");
+    EXPECT_NE(r.out.find("Install to C:\\GAMES\n"), std::string::npos) << r.out;
+    EXPECT_TRUE(fs::exists(machine.disk('C') / "GAMES" / "KESTR.EXE"));
+}
+
 TEST_F(ScreenSequence, InstallerInASubdirectoryReadsTheArchiveThere) {
     fs::create_directories(machine.disk('D') / "SETUP");
     fs::copy_file(install, machine.disk('D') / "SETUP" / "INSTALL.EXE");
