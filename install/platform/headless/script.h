@@ -13,7 +13,8 @@
 //                  runs while the program is busy (not only when it waits
 //                  for input)
 //   shot FILE.png  screenshot of the shown picture
-//   # ...          comment to the end of the line
+//   # ...          comment to the end of the line, where '#' begins a command
+//                  or stands between blanks ("key #" types '#')
 #pragma once
 
 #include <cstdint>
