@@ -121,7 +121,11 @@ void int86x(uint8_t intno, Regs& r, void* es_buffer) {
 }
 
 uint8_t inp(uint16_t port) {
-    if (port == 0x3DA) return machine().vga.in(port, (machine().status_reads++ & 1) ? 0x09 : 0x00);
+    if (port == 0x3DA) {
+        gfx_test::FakeMachine& m = machine();
+        if (++m.status_reads == m.tick_at_status_read) gfx_test::timer_tick();
+        return m.vga.in(port, (m.status_reads & 1) ? 0x00 : 0x09);
+    }
     return machine().vga.in(port);
 }
 

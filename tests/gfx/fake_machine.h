@@ -23,6 +23,9 @@ struct FakeMachine {
     isr_t vectors[256] = {};
     int bios_ticks = 0;        // the handler timer_isr chains to
     uint32_t status_reads = 0;  // reads of 3DAh; the retrace bit follows them
+    // A timer interrupt delivered inside the retrace wait, at this read of
+    // 3DAh (0 for none), as the virtual PC delivers ticks there.
+    uint32_t tick_at_status_read = 0;
 };
 
 FakeMachine& machine();

@@ -29,7 +29,7 @@ void open_scene(bool mouse = false) {
 bool shoot(const std::string& dir, const char* name) {
     std::string error;
     if (!kt::write_screenshot_png(machine().vga, dir + "/" + name, error)) {
-        std::cerr << "gfx_scenes: " << dir << "/" << name << ": " << error << "\n";
+        std::cerr << "gfx_scenes: " << error << "\n";
         return false;
     }
     return true;

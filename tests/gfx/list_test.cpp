@@ -55,6 +55,23 @@ TEST_F(ListTest, ShowsTheLinesThatFitFromTop) {
     EXPECT_EQ(drawn, expected);
 }
 
+TEST_F(ListTest, AScrollBarOnlyWhenTheItemsDoNotFit) {
+    struct Case {
+        int16_t count;
+        int16_t max_chars;
+        uint8_t at_bar;
+    };
+    for (Case c : {Case{5, 23, 9}, Case{6, 21, 11}, Case{1, 23, 9}}) {
+        open_display();
+        drawn.clear();
+        info.count = c.count;
+        draw_widget(&screen, &list);
+        ASSERT_FALSE(drawn.empty());
+        EXPECT_EQ(drawn[0].max_chars, c.max_chars) << c.count << " items";
+        EXPECT_EQ(pixel(draw_page, 308, 96), c.at_bar) << c.count << " items: list fill or thumb";
+    }
+}
+
 TEST_F(ListTest, ItemColoursComeFromTheCallback) {
     info.item_colour = [](int16_t index) -> uint8_t { return static_cast<uint8_t>(index % 2 ? 13 : 14); };
     info.count = 2;

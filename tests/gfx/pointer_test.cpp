@@ -51,6 +51,23 @@ TEST_F(GfxTest, FlipDrawsThePointerOnTheShownPageOnly) {
     EXPECT_EQ(wrong_stripes(PAGE0_SEGMENT), 0);
 }
 
+TEST_F(GfxTest, ATickDuringAFlipLeavesThePointerAlone) {
+    show_striped_pages();
+    machine().mouse_x = 40;
+    machine().mouse_y = 60;
+    machine().tick_at_status_read = machine().status_reads + 1;
+    flip_page();
+    EXPECT_EQ(pointer_x, 40) << "the position is still sampled";
+    // Drawn where it was when the flip began, and not at all on the page
+    // about to be drawn.
+    EXPECT_EQ(wrong_pixels(shown_page, 320, 175), 0);
+    EXPECT_EQ(wrong_stripes(draw_page), 0);
+    // The next flip shows it at the new place.
+    flip_page();
+    EXPECT_EQ(wrong_pixels(shown_page, 40, 60), 0);
+    EXPECT_EQ(wrong_stripes(draw_page), 0);
+}
+
 TEST_F(GfxTest, TimerMovesThePointerAndCutsItAtTheEdges) {
     struct Case {
         int16_t x, y;
