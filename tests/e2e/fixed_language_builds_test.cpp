@@ -28,7 +28,7 @@ TEST(FixedLanguageBuilds, OneDriveOpensOnTheDirectoryScreenWithoutDrivesButton) 
         Machine machine;
         machine.set_env("KT_COUNTRY", "33");  // never consulted
         RunResult r = machine.run(b.program, {"key Enter", "key Esc"});
-        EXPECT_EQ(r.exit_code, 0) << r.out;
+        EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
         EXPECT_EQ(r.cwd, "C:\\");
         EXPECT_EQ(e2e::screens_shown(r.out), (std::vector<std::string>{"1", "2"})) << r.out;
         std::vector<std::string> first = e2e::first_lines_after_screens(r.out);
@@ -45,7 +45,7 @@ TEST(FixedLanguageBuilds, TwoDrivesOpenOnTheDriveScreenWhereLeftAndRightDoNothin
         Machine machine;
         machine.add_disk('E');
         RunResult r = machine.run(b.program, {"key Left", "key Right", "key Esc"});
-        EXPECT_EQ(r.exit_code, 0) << r.out;
+        EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
         EXPECT_EQ(e2e::screens_shown(r.out), std::vector<std::string>{"0"}) << r.out;
     }
 }
@@ -54,7 +54,7 @@ TEST(FixedLanguageBuilds, GermanBuildInstallsToOrlavenAndNamesItsStartCommand) {
     Machine machine;
     e2e::write_archive(machine.disk('D') / "KESTR_G1.CMP", {{"ORLAVEN.EXE", "game"}});
     RunResult r = machine.run(KT_INSTALL_DE, {"key Enter", "key Enter", "key Enter"});
-    EXPECT_EQ(r.exit_code, 0) << r.out;
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
     EXPECT_EQ(r.cwd, "C:\\ORLAVEN");
     EXPECT_TRUE(fs::exists(machine.disk('C') / "ORLAVEN" / "ORLAVEN.EXE"));
     EXPECT_NE(r.out.find("\n C:\n CD \\ORLAVEN\n ORLAVEN\n"), std::string::npos) << r.out;
@@ -63,7 +63,7 @@ TEST(FixedLanguageBuilds, GermanBuildInstallsToOrlavenAndNamesItsStartCommand) {
 TEST(FixedLanguageBuilds, DutchBuildReadsItsOwnArchive) {
     Machine machine;
     RunResult r = machine.run(KT_INSTALL_NL, {"key Enter", "key Enter", "key Enter"});
-    EXPECT_EQ(r.exit_code, 10) << r.out;
+    EXPECT_EQ(r.exit_code, 10) << r.out << r.err;
     EXPECT_NE(r.out.find("De volgende fout doet zich voor\n\nKan bestand \"D:\\KESTR_D1.CMP\" niet lezen."),
               std::string::npos)
         << r.out;

@@ -98,6 +98,7 @@ RunResult Machine::run(const std::string& program, const std::vector<std::string
     int status = std::system(command.c_str());
     result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     result.out = read_file(out_file);
+    result.err = read_file(root_ / "stderr.txt");
     std::istringstream report(read_file(report_file));
     for (std::string line; std::getline(report, line);) {
         if (!line.empty() && line.back() == '\r') line.pop_back();

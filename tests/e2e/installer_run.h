@@ -17,6 +17,7 @@ struct RunResult {
     int report_exit = -1;  // exit= of the report
     std::string cwd;       // cwd= of the report, e.g. "C:\\KESTRANE"
     std::string out;       // standard output, UTF-8
+    std::string err;       // standard error: the platform's and sanitizers' complaints
 };
 
 // A fresh machine: host folders for a hard disk C: and a CD-ROM D:, more

@@ -53,7 +53,7 @@ TEST(Language, StartUpLanguageFollowsTheDosCountry) {
         machine.set_env("KT_COUNTRY", c.country);
         machine.set_env("KT_DOS_VERSION", c.dos_version);
         RunResult r = machine.run(install, {"key Esc"});
-        EXPECT_EQ(r.exit_code, 0) << r.out;
+        EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
         EXPECT_EQ(languages_shown(r.out), std::vector<int>{c.language}) << r.out;
     }
 }
@@ -76,7 +76,7 @@ TEST(Language, ArrowKeysCycleThroughTheFourLanguagesSkippingGerman) {
         std::vector<std::string> script(c.shown.size() - 1, c.key);
         script.push_back("key Esc");
         RunResult r = machine.run(install, script);
-        EXPECT_EQ(r.exit_code, 0) << r.out;
+        EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
         EXPECT_EQ(languages_shown(r.out), c.shown) << r.out;
     }
 }
@@ -86,7 +86,7 @@ TEST(Language, FlagButtonsChooseTheirLanguageAndTheLabelsFollow) {
     machine.set_env("KT_COUNTRY", "1");
     // Flags at x 72, 216, 360, 504 (64 by 32) on y 200: Italian, then French.
     RunResult r = machine.run(install, {"click 536 216", "click 248 216", "key Enter", "key Esc"});
-    EXPECT_EQ(r.exit_code, 0) << r.out;
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
     EXPECT_EQ(languages_shown(r.out), (std::vector<int>{EN, IT, FR, -1})) << r.out;
     // The directory screen in French, with its buttons' French labels.
     size_t directory = r.out.find("== Screen 1");
@@ -100,7 +100,7 @@ TEST(Language, ChosenLanguagePicksTheArchiveAndItsFatalErrorText) {
     machine.set_env("KT_COUNTRY", "39");
     e2e::write_archive(machine.disk('D') / "KESTR_E1.CMP", {{"X.DAT", "x"}});
     RunResult r = machine.run(install, {"key Enter", "key Enter", "key Enter", "key Enter"});
-    EXPECT_EQ(r.exit_code, 10) << r.out;
+    EXPECT_EQ(r.exit_code, 10) << r.out << r.err;
     EXPECT_NE(r.out.find("Si è verificato il seguente errore\n\nErrore di file in lettura di file \"D:\\KESTR_I1.CMP\"."),
               std::string::npos)
         << r.out;

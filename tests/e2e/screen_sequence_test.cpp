@@ -46,7 +46,7 @@ protected:
 
 TEST_F(ScreenSequence, ForwardToTheEndLeavesThePromptInTheGameDirectory) {
     RunResult r = machine.run(install, {"key Enter", "key Enter", "key Enter", "key Enter"});
-    EXPECT_EQ(r.exit_code, 0) << r.out;
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
     EXPECT_EQ(r.report_exit, 0);
     EXPECT_EQ(r.cwd, "C:\\KESTRANE");
     EXPECT_EQ(e2e::screens_shown(r.out), (std::vector<std::string>{"0", "1", "2", "3", "4"}));
@@ -61,7 +61,7 @@ TEST_F(ScreenSequence, DrivesButtonReturnsToTheDriveListWithTheDriveKept) {
     // directory screen offers the default name on E: once more.
     RunResult r = machine.run(install, {"key Down", "key Enter", "key Enter", "click 320 330", "key Enter",
                                         "key Esc"});
-    EXPECT_EQ(r.exit_code, 0) << r.out;
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
     EXPECT_EQ(r.cwd, "C:\\WORK");
     std::vector<std::string> shown = e2e::screens_shown(r.out);
     ASSERT_GE(shown.size(), 5u) << r.out;
@@ -81,7 +81,7 @@ TEST_F(ScreenSequence, EscOrBreakOnTheFirstThreeScreensEndsWhereTheUserStarted) 
         for (const std::string& way_out : ways_out) {
             SCOPED_TRACE("screen " + std::to_string(screen) + ", " + way_out);
             RunResult r = machine.run(install, concat(to_screen[screen], {way_out}));
-            EXPECT_EQ(r.exit_code, 0) << r.out;
+            EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
             EXPECT_EQ(r.cwd, "C:\\WORK");
             EXPECT_EQ(e2e::screens_shown(r.out).size(), static_cast<size_t>(screen + 1));
             EXPECT_FALSE(fs::exists(machine.disk('C') / "KESTRANE"));
@@ -91,7 +91,7 @@ TEST_F(ScreenSequence, EscOrBreakOnTheFirstThreeScreensEndsWhereTheUserStarted) 
 
 TEST_F(ScreenSequence, QuitButtonEndsWhereTheUserStarted) {
     RunResult r = machine.run(install, {"key Enter", "click 128 330"});
-    EXPECT_EQ(r.exit_code, 0) << r.out;
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
     EXPECT_EQ(r.cwd, "C:\\WORK");
     EXPECT_EQ(e2e::screens_shown(r.out), (std::vector<std::string>{"0", "1"}));
 }
@@ -100,7 +100,7 @@ TEST_F(ScreenSequence, EscOrBreakOnTheFinishedScreenStillEndsInTheGameDirectory)
     for (const std::string way_out : {"key Esc", "ctrl-c"}) {
         SCOPED_TRACE(way_out);
         RunResult r = machine.run(install, {"key Enter", "key Enter", "key Enter", way_out});
-        EXPECT_EQ(r.exit_code, 0) << r.out;
+        EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
         EXPECT_EQ(r.cwd, "C:\\KESTRANE");
         EXPECT_EQ(e2e::screens_shown(r.out).back(), "4");
     }
@@ -112,7 +112,7 @@ TEST_F(ScreenSequence, AbortDuringTheInstallationIsAFatalErrorInTheStartDirector
         SCOPED_TRACE(abort);
         fs::remove_all(machine.disk('C') / "KESTRANE");
         RunResult r = machine.run(install, {"key Enter", "key Enter", "key Enter", "wait 3", abort, "key Enter"});
-        EXPECT_EQ(r.exit_code, 10) << r.out;
+        EXPECT_EQ(r.exit_code, 10) << r.out << r.err;
         EXPECT_EQ(r.report_exit, 10);
         EXPECT_EQ(r.cwd, "C:\\WORK");
         EXPECT_NE(r.out.find("The following error occured\n\nInstallation aborted"), std::string::npos) << r.out;
@@ -125,7 +125,7 @@ TEST_F(ScreenSequence, AbortDuringTheInstallationIsAFatalErrorInTheStartDirector
 TEST_F(ScreenSequence, MissingArchiveIsAFatalErrorNamingItsPath) {
     fs::remove(machine.disk('D') / "KESTR_E1.CMP");
     RunResult r = machine.run(install, {"key Enter", "key Enter", "key Enter", "key Enter"});
-    EXPECT_EQ(r.exit_code, 10) << r.out;
+    EXPECT_EQ(r.exit_code, 10) << r.out << r.err;
     EXPECT_EQ(r.cwd, "C:\\WORK");
     EXPECT_NE(r.out.find("File error reading from file \"D:\\KESTR_E1.CMP\"."), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("[Quit]"), std::string::npos);
@@ -138,7 +138,7 @@ TEST_F(ScreenSequence, NoWritableDriveEndsWithTheErrorBeforeAnyScreen) {
     machine.set_env("KT_MOUSE", "none");
     // No key is bound yet: only a break key ends the dialog.
     RunResult r = machine.run(install, {"key Enter", "key Esc", "ctrl-c"});
-    EXPECT_EQ(r.exit_code, 10) << r.out;
+    EXPECT_EQ(r.exit_code, 10) << r.out << r.err;
     EXPECT_EQ(r.cwd, "D:\\");
     EXPECT_TRUE(e2e::screens_shown(r.out).empty());
     EXPECT_NE(r.out.find("Unable to find suitable drive to install program on."), std::string::npos) << r.out;
@@ -147,7 +147,7 @@ TEST_F(ScreenSequence, NoWritableDriveEndsWithTheErrorBeforeAnyScreen) {
 TEST_F(ScreenSequence, OneDriveLeavesOutTheDrivesButton) {
     machine.remove_disk('E');
     RunResult r = machine.run(install, {"key Enter", "key Enter", "key Esc"});
-    EXPECT_EQ(r.exit_code, 0) << r.out;
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
     size_t size_screen = r.out.find("== Screen 2");
     ASSERT_NE(size_screen, std::string::npos) << r.out;
     std::string rest = r.out.substr(size_screen);
@@ -161,7 +161,7 @@ TEST_F(ScreenSequence, TypedDirectoryNameReplacesTheDefaultAndIsWhereTheUserEnds
     machine.remove_disk('E');
     RunResult r = machine.run(install, {"key Down", "click 512 330", "key g", "key a", "key m", "key e", "key s",
                                         "key Enter", "key Enter", "key Enter"});
-    EXPECT_EQ(r.exit_code, 0) << r.out;
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
     EXPECT_EQ(r.cwd, "C:\\GAMES");
     EXPECT_NE(r.out.find("Install to C:\\GAMES\n"), std::string::npos) << r.out;
     EXPECT_TRUE(fs::exists(machine.disk('C') / "GAMES" / "KESTR.EXE"));
@@ -174,7 +174,7 @@ TEST_F(ScreenSequence, InstallerInASubdirectoryReadsTheArchiveThere) {
     e2e::write_archive(machine.disk('D') / "SETUP" / "KESTR_E1.CMP", {{"ONLY.DAT", "x"}});
     RunResult r = machine.run((machine.disk('D') / "SETUP" / "INSTALL.EXE").string(),
                               {"key Enter", "key Enter", "key Enter", "key Enter"});
-    EXPECT_EQ(r.exit_code, 0) << r.out;
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
     EXPECT_TRUE(fs::exists(machine.disk('C') / "KESTRANE" / "ONLY.DAT"));
 }
 
