@@ -70,6 +70,24 @@ echo "moon pixel $moon"
 read -r mr mg mb <<<"$moon"
 [ "$mr" -gt 200 ] && [ "$mg" -gt 200 ] && [ "$mb" -gt 150 ] || fail "the background picture is not shown ($moon)"
 
+step "a held button shows the pressed face, a released one the normal face"
+# Pixels of one colour inside a client rectangle x y w h of a fresh screenshot.
+count_colour() {
+    xwd -root -silent | convert xwd:- -crop "$4x$5+$((ox + cx + $2))+$((oy + cy + $3))" +repage \
+        -format %c histogram:info:- | awk -v want="$1" 'toupper($0) ~ want {n += $1} END {print n + 0}'
+}
+white='#FFFFFF ' pale='#FFFFB4 '
+xdotool mousemove --sync $((ox + cx + 208)) $((oy + cy + 142)) mousedown 1
+sleep 1
+held_white=$(count_colour "$white" 144 130 128 24) held_pale=$(count_colour "$pale" 144 130 128 24)
+xdotool mousemove --sync $((ox + cx + 400)) $((oy + cy + 300)) mouseup 1
+sleep 1
+rest_white=$(count_colour "$white" 144 130 128 24) rest_pale=$(count_colour "$pale" 144 130 128 24)
+echo "label pixels held: white $held_white, pale yellow $held_pale; released: white $rest_white, pale yellow $rest_pale"
+[ "$held_white" -gt 20 ] && [ "$held_pale" = 0 ] || fail "the held button does not show white text"
+[ "$rest_pale" -gt 20 ] && [ "$rest_white" = 0 ] || fail "the released button does not show pale yellow text"
+[ ! -e "$cd_dir/NOTEPAD.log" ] || fail "a press released outside the button acted"
+
 step "Install starts the probe, and the autorun waits for it"
 click 74 112
 wait_for 60 has_lines "$cd_dir/INSTALL.log" 1 || fail "Install did not start INSTALL.EXE"
