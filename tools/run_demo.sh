@@ -22,7 +22,7 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/c"
 
 # Enter on each of the four screens that ask. The pointer moves between the
-# keys make each key the answer of an event turn of its own; the last Enter
+# keys keep each key the answer of an event turn of its own; the last Enter
 # comes once the installer waits on the finished screen.
 script='key Enter
 move 0 0

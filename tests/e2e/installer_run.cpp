@@ -69,9 +69,9 @@ RunResult Machine::run(const std::string& program, const std::vector<std::string
         if (!drive_map.empty()) drive_map += ';';
         drive_map += std::string(1, letter) + "=" + (cdrom ? "cd:" : "") + disk(letter).string();
     }
-    // A waiting program reads every key the script has ready within one
-    // event turn; a pointer move between two steps makes each step the
-    // answer of a turn of its own, as a person's keys would be.
+    // A pointer move between two steps makes sure each step is the answer
+    // of an event turn of its own, as a person's keys would be, so that two
+    // keys never land on the same screen.
     std::string script_text;
     bool after_step = false;
     for (const std::string& line : script) {
