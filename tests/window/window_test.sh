@@ -3,6 +3,9 @@
 #   window_test.sh probe PROGRAM CLOSE_TOOL  the window probe: size, picture, keys, mouse,
 #                                            break keys, closing the window
 #   window_test.sh installer PROGRAM         the installer: its window, and Esc on the first screen
+#   window_test.sh installer-quit PROGRAM    ... a click on the first screen's Quit button
+#   window_test.sh installer-close PROGRAM CLOSE_TOOL  ... closing the window (a Ctrl-Break)
+# Each way ends the installer with exit code 0.
 set -u
 mode=$1
 program=$2
@@ -34,6 +37,23 @@ wait_for_line() {
 # pixel X Y: the colour of a window pixel as #RRGGBB.
 pixel() {
     xwd -id "$wid" -silent | convert xwd:- -crop "1x1+$1+$2" -depth 8 txt:- | grep -o '#[0-9A-F]\{6\}' | head -n1
+}
+
+# wait_still SECONDS: until the window shows a picture that stays the same
+# for half a second (an opening animation has ended and the first screen
+# waits for the user).
+wait_still() {
+    local before=none now
+    for _ in $(seq $(($1 * 4))); do
+        xwd -id "$wid" -silent >"$work/shot.xwd"
+        now=$(md5sum <"$work/shot.xwd")
+        if [ "$now" = "$before" ]; then
+            [ "$(convert xwd:"$work/shot.xwd" -format '%[max]' info:)" != 0 ] && return 0
+        fi
+        before=$now
+        sleep 0.5
+    done
+    return 1
 }
 
 xvfb_start || exit 1
@@ -126,7 +146,22 @@ CLICKS
     wait_for_line "ctrl-break 2" 5 || fail "closing the window did not reach INT 1Bh"
 fi
 
-xdotool key Escape
+# A break key before the first screen would be taken by the opening, as on a
+# real PC; the user acts on what the screen shows.
+[ "$mode" = probe ] || wait_still 20 || fail "the picture never came to rest"
+case "$mode" in
+installer-quit)
+    # Quit lies at picture (64, 322), 128x16: its middle is window (256, 905).
+    # The program samples the mouse 18.2 times a second, so each step is held.
+    xdotool mousemove --window "$wid" 256 905
+    sleep 0.3
+    xdotool mousedown 1
+    sleep 0.3
+    xdotool mouseup 1
+    ;;
+installer-close) "$close_tool" "$wid" || fail "could not ask the window to close" ;;
+*) xdotool key Escape ;;
+esac
 status=
 for _ in $(seq 100); do
     if ! kill -0 "$app_pid" 2>/dev/null; then
@@ -138,9 +173,9 @@ for _ in $(seq 100); do
     sleep 0.1
 done
 if [ -z "$status" ]; then
-    fail "Esc did not end the program"
+    fail "the program did not end ($mode)"
 elif [ "$status" != 0 ]; then
-    fail "the program ended with $status after Esc"
+    fail "the program ended with $status ($mode)"
 fi
 
 if [ "$failures" -ne 0 ]; then
