@@ -72,6 +72,21 @@ void one_flip(benchmark::State& state) {
 }
 BENCHMARK(one_flip)->Unit(benchmark::kMicrosecond);
 
+// The two parts of a refresh that touch every byte of a page: the tiled
+// background (four plane writes per byte) and a solid fill (a latch load and
+// one write per byte).
+void tile_one_page(benchmark::State& state) {
+    open_machine();
+    for (auto _ : state) tile_background();
+}
+BENCHMARK(tile_one_page)->Unit(benchmark::kMicrosecond);
+
+void fill_one_page(benchmark::State& state) {
+    open_machine();
+    for (auto _ : state) fill_rect(0, 0, 640, 350, 8);
+}
+BENCHMARK(fill_one_page)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();
