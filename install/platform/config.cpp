@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "platform/country.h"
+#include "platform/headless/headless_backend.h"
 
 namespace kt {
 namespace {
@@ -169,10 +170,12 @@ MachineConfig config_from_environment(const std::string& host_program, EnvFn env
     return c;
 }
 
-std::unique_ptr<Machine> machine_from_environment_or_exit() {
+std::unique_ptr<Machine> machine_from_environment_or_exit(bool on_first_use) {
     try {
         MachineConfig config = config_from_environment(host_program_file());
-        return std::make_unique<Machine>(std::move(config), make_backend());
+        const char* chosen = std::getenv("KT_BACKEND");
+        bool headless = on_first_use && !(chosen && *chosen);
+        return std::make_unique<Machine>(std::move(config), headless ? make_headless_backend() : make_backend());
     } catch (const std::exception& e) {
         std::cerr << "kt: " << e.what() << "\n";
         std::exit(2);

@@ -37,7 +37,7 @@ struct HandlerScope {
 }  // namespace
 
 Machine& machine() {
-    if (!installed) installed = machine_from_environment_or_exit();
+    if (!installed) installed = machine_from_environment_or_exit(true);
     return *installed;
 }
 

@@ -158,6 +158,15 @@ TEST_F(EndToEnd, BadSettingsStopBeforeTheProgram) {
     }
 }
 
+TEST_F(EndToEnd, ScreenshotsOfTheShownPicture) {
+    env["KT_SCRIPT"] = "shot " + dir / "screen.png" + "; shot /no/such/folder/x.png; key Esc";
+    Result r = run({"keys"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, "key 011B\n");  // a shot that cannot be written does not stop the run
+    EXPECT_EQ(read_file(dir / "screen.png").substr(0, 8), "\x89PNG\r\n\x1a\n");
+    EXPECT_NE(r.err.find("/no/such/folder/x.png"), std::string::npos) << r.err;
+}
+
 TEST_F(EndToEnd, ScriptFromAFile) {
     write_file(dir / "script.txt", "# walk\nkey Enter\nkey Esc\n");
     env["KT_SCRIPT_FILE"] = dir / "script.txt";
