@@ -108,17 +108,27 @@ TEST_F(ScreenSequence, EscOrBreakOnTheFinishedScreenStillEndsInTheGameDirectory)
 
 TEST_F(ScreenSequence, AbortDuringTheInstallationIsAFatalErrorInTheStartDirectory) {
     e2e::write_archive(machine.disk('D') / "KESTR_E1.CMP", many_files());
-    for (const std::string abort : {"key Enter", "key Esc", "ctrl-c"}) {
-        SCOPED_TRACE(abort);
+    // Each way of aborting arrives a few ticks into the unpacking; the Abort
+    // button needs its press and release timed as well.
+    const Script aborts[] = {
+        {"wait 3", "key Enter"},
+        {"wait 3", "key Esc"},
+        {"wait 3", "ctrl-c"},
+        {"wait 3", "ctrl-break"},
+        {"wait 3", "move 320 330", "wait 1", "press", "wait 1", "release"},
+    };
+    for (const Script& abort : aborts) {
+        SCOPED_TRACE(abort[1]);
         fs::remove_all(machine.disk('C') / "KESTRANE");
-        RunResult r = machine.run(install, {"key Enter", "key Enter", "key Enter", "wait 3", abort, "key Enter"});
+        RunResult r = machine.run(install, concat(concat({"key Enter", "key Enter", "key Enter"}, abort), {"key Enter"}));
         EXPECT_EQ(r.exit_code, 10) << r.out << r.err;
         EXPECT_EQ(r.report_exit, 10);
         EXPECT_EQ(r.cwd, "C:\\WORK");
-        EXPECT_NE(r.out.find("The following error occured\n\nInstallation aborted"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("The following error occured\n\nInstallation aborted\n[Quit]"), std::string::npos) << r.out;
         EXPECT_EQ(e2e::screens_shown(r.out).back(), "3");
         // What was written stays on the disk.
-        EXPECT_TRUE(fs::exists(machine.disk('C') / "KESTRANE"));
+        EXPECT_TRUE(fs::exists(machine.disk('C') / "KESTRANE" / "F0.DAT"));
+        EXPECT_FALSE(fs::exists(machine.disk('C') / "KESTRANE" / "F199.DAT"));
     }
 }
 
