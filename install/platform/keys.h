@@ -3,8 +3,9 @@
 // headless input script and the window back end's key translation.
 //
 // Grey cursor and editing keys carry E0h as their character; keypad Enter
-// has scan code E0h. Ctrl-C is not a key word here: a back end raises it with
-// MachineInput::ctrl_c(), and Ctrl-Break with ctrl_break().
+// has scan code E0h. Ctrl-C is not a key for the program: a back end raises
+// it with MachineInput::ctrl_c() (push_key(2E03h) does the same), and
+// Ctrl-Break with ctrl_break().
 #pragma once
 
 #include <cstdint>

@@ -18,6 +18,7 @@ constexpr uint64_t RETRACE_CLOCKS = PIT_PER_RETRACE / 16;
 constexpr uint8_t STATUS_RETRACE = 0x08, STATUS_BLANK = 0x01;
 // A long stall loses ticks, as masked interrupts do on the hardware.
 constexpr uint64_t MAX_TICKS_BEHIND = 18;
+constexpr uint16_t CTRL_C_WORD = 0x2E03;
 
 void bios_tick(IntFrame&) {}  // the platform keeps the time of day itself
 void ctrl_break_to_ctrl_c(IntFrame&) { machine().ctrl_c(); }  // DOS turns a break into INT 23h
@@ -120,6 +121,7 @@ void Machine::write_report(int code) {
 // ----------------------------------------------------------------- waiting
 
 void Machine::idle_wait() {
+    if (in_handler_) return;  // a handler never waits: time stands still for it
     awaiting_input_ = true;
     uint64_t deadline = (backend_->now() / PIT_PER_TICK + 1) * PIT_PER_TICK;
     backend_->wait_until(*this, deadline);
@@ -151,7 +153,7 @@ uint8_t Machine::retrace_status() {
     uint64_t now = backend_->now();
     uint64_t phase = now % PIT_PER_RETRACE;
     uint8_t status = phase < RETRACE_CLOCKS ? STATUS_RETRACE | STATUS_BLANK : 0;
-    if (status_in_a_row_ && status == last_status_) {
+    if (status_in_a_row_ && status == last_status_ && !in_handler_) {
         // The program is waiting for the next edge: sleep until it, and
         // report it even if a coarse sleep woke a little early.
         uint64_t deadline = now - phase + (status & STATUS_RETRACE ? RETRACE_CLOCKS : PIT_PER_RETRACE);
@@ -169,6 +171,10 @@ uint8_t Machine::retrace_status() {
 // ---------------------------------------------------------------- keyboard
 
 void Machine::push_key(uint16_t bios_word) {
+    if (bios_word == CTRL_C_WORD) {
+        ctrl_c();  // DOS takes Ctrl-C out of the input as a break
+        return;
+    }
     unsigned next = (key_tail_ + 1) % key_buffer_.size();
     if (next == key_head_) return;  // full: the BIOS drops the key
     key_buffer_[key_tail_] = bios_word;

@@ -96,6 +96,27 @@ TEST_F(Clock, TicksArriveOnlyAtSafePoints) {
     }
 }
 
+// A handler that polls the keyboard and waits for the retrace.
+uint64_t clock_in_handler = 0;
+kt_test::FakeBackend* handler_backend = nullptr;
+void waiting_timer(IntFrame&) {
+    uint64_t before = handler_backend->clock;
+    call(0x16, 0x1100);
+    inp(0x3DA);
+    inp(0x3DA);
+    inp(0x3DA);
+    clock_in_handler += handler_backend->clock - before;
+}
+
+TEST_F(Clock, HandlersNeverWait) {
+    handler_backend = backend;
+    clock_in_handler = 0;
+    dos_setvect(0x08, waiting_timer);
+    for (int i = 0; i < 5; ++i) call(0x16, 0x1100);  // idle polls: one tick each
+    EXPECT_EQ(clock_in_handler, 0u);
+    EXPECT_EQ(backend->clock, 5 * kt::PIT_PER_TICK);
+}
+
 TEST_F(Clock, TicksDeriveFromTheClock) {
     backend->clock = 1000 * kt::PIT_PER_TICK;  // a long stall loses ticks
     call(0x21, 0x1900);
@@ -159,6 +180,10 @@ TEST_F(Clock, BreakKeysReachTheirVectorsAtTheNextSafePoint) {
     EXPECT_TRUE(m.key_buffer_empty());  // Ctrl-C is no key
     call(0x21, 0x1900);
     EXPECT_EQ(ctrl_c_calls, 1);  // delivered once
+    m.push_key(0x2E03);  // a back end passing Ctrl-C as a key word
+    EXPECT_TRUE(m.key_buffer_empty());
+    call(0x21, 0x1900);
+    EXPECT_EQ(ctrl_c_calls, 2);
 }
 
 TEST_F(MachineFixture, DefaultBreakHandlersEndTheProgram) {
