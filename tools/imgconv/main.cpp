@@ -29,6 +29,14 @@ void write_array(std::ostream& out, const std::string& name, const std::string& 
 
 }  // namespace
 
+// The half-written output goes when a picture is refused.
+int refuse(std::ofstream& out, const std::string& temp, int status) {
+    out.close();
+    std::error_code ec;
+    std::filesystem::remove(temp, ec);
+    return status;
+}
+
 int main(int argc, char** argv) {
     if (argc < 5 || (argc - 2) % 3 != 0) {
         std::cerr << "usage: imgconv OUT.cpp NAME FILE.png WIDTHxHEIGHT [...]\n";
@@ -43,18 +51,18 @@ int main(int argc, char** argv) {
         int width = 0, height = 0;
         if (!parse_size(argv[i + 2], width, height)) {
             std::cerr << "imgconv: " << argv[i + 2] << ": not a size like 448x76\n";
-            return 2;
+            return refuse(out, temp, 2);
         }
         imgconv::IndexedPicture picture;
         std::string error;
         if (!imgconv::read_png(path, picture, error)) {
             std::cerr << "imgconv: " << path << ": " << error << "\n";
-            return 1;
+            return refuse(out, temp, 1);
         }
         if (picture.width != width || picture.height != height) {
             std::cerr << "imgconv: " << path << ": is " << picture.width << "x" << picture.height << ", expected "
                       << width << "x" << height << "\n";
-            return 1;
+            return refuse(out, temp, 1);
         }
         write_array(out, name, std::filesystem::path(path).filename().string(), imgconv::to_planar(picture));
     }
