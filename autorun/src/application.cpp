@@ -10,6 +10,8 @@
 
 GuardMessageBox guard_message_box = MessageBoxA;
 
+Application::Application() = default;
+
 Application::~Application() {
     ReleaseMemDC();
 }

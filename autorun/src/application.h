@@ -23,6 +23,9 @@ public:
     // Not cleared when the window frees the object, and not used after that.
     AutorunWindow* mainWindow = nullptr;
 
+    // Out of line, so that the object is built in the static start-up order
+    // rather than at compile time.
+    Application();
     virtual ~Application();
     virtual bool InitApplication();
     virtual bool InitInstance();
