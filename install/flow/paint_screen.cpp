@@ -21,34 +21,11 @@ const char* const screen_names[] = {
     "drive selection", "directory", "install size", "installation", "finished",
 };
 
-void paint_flag(int16_t language, int16_t x, int16_t y) {
-    fill_rect(x, y, 64, 32, 10);
-    int16_t ix = static_cast<int16_t>(x + 1), iy = static_cast<int16_t>(y + 1);
-    switch (language) {
-    case LANG_ENGLISH:
-        fill_rect(ix, iy, 62, 30, 14);
-        fill_rect(static_cast<int16_t>(ix + 25), iy, 12, 30, 15);
-        fill_rect(ix, static_cast<int16_t>(iy + 10), 62, 10, 15);
-        fill_rect(static_cast<int16_t>(ix + 28), iy, 6, 30, 13);
-        fill_rect(ix, static_cast<int16_t>(iy + 12), 62, 6, 13);
-        break;
-    case LANG_FRENCH:
-    case LANG_ITALIAN:
-        fill_rect(ix, iy, 21, 30, language == LANG_FRENCH ? 14 : 12);
-        fill_rect(static_cast<int16_t>(ix + 21), iy, 20, 30, 15);
-        fill_rect(static_cast<int16_t>(ix + 41), iy, 21, 30, 13);
-        break;
-    case LANG_SPANISH:
-        fill_rect(ix, iy, 62, 30, 13);
-        fill_rect(ix, static_cast<int16_t>(iy + 8), 62, 14, 11);
-        break;
-    default: break;
-    }
-}
-
 void paint_drive_screen() {
     for (int16_t i = static_cast<int16_t>(language_button_count - 1); i >= 0; --i) {
-        paint_flag(language_buttons[i].arg, language_buttons[i].x, language_buttons[i].y);
+        // The button's frame, drawn with the widgets, lies over the flag's edge.
+        const Image* flag = flag_bitmaps[language_buttons[i].arg];
+        if (flag) blit_image(flag, language_buttons[i].x, language_buttons[i].y);
     }
     format_text(panel_text, sizeof panel_text, messages[19]);
 }

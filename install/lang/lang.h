@@ -23,6 +23,10 @@ extern const char* const language_codes[];   // "ENG", "FRE", "GER", "SPA", "ITA
 extern const char language_letters[];        // "EFGSI" ("EFGSID")
 extern const char* const* const language_tables[];  // by language number; null where absent
 extern const uint16_t allowed_languages;     // bit n: language n can be chosen
+// By language number, the 64x32 picture (gfx Image format) of its language
+// button; null where a language has none (every entry outside the
+// international build).
+extern const uint8_t* const flag_bitmaps[5];
 
 // Build parameters.
 enum BuildKind : uint8_t { BUILD_INTERNATIONAL, BUILD_GERMAN, BUILD_DUTCH };

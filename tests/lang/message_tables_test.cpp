@@ -128,6 +128,16 @@ TEST(MessageTables, OnlyTheBuildsOwnTablesArePresent) {
         EXPECT_EQ(language_tables[n] != nullptr, wanted) << "language " << n;
         EXPECT_EQ((allowed_languages >> n & 1) != 0, wanted) << "language " << n;
     }
+    // Flags exist only where there is a choice: the international build.
+    for (int16_t n = 0; n < 5; ++n) {
+        const uint8_t* flag = flag_bitmaps[n];
+        bool wanted = build_kind == BUILD_INTERNATIONAL && n != LANG_GERMAN;
+        ASSERT_EQ(flag != nullptr, wanted) << "language " << n;
+        if (flag) {
+            EXPECT_EQ(flag[0] | flag[1] << 8, 64) << "language " << n;
+            EXPECT_EQ(flag[2] | flag[3] << 8, 32) << "language " << n;
+        }
+    }
 }
 
 TEST(BuildParameters, ArchiveNameDirectoryAndLanguageCodes) {
