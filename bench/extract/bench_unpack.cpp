@@ -1,0 +1,203 @@
+// The install step's throughput against bare inflate of the same stream, and
+// how long an interactive Large install takes when every pass of the file
+// loop waits for one frame.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "cmp_archive.h"
+#include "flow/flow.h"
+#include "host_dos.h"
+#include "standins.h"
+
+namespace fs = std::filesystem;
+using cmp::Bytes;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+struct Rng {
+    uint32_t s = 0x9E3779B9u;
+    uint32_t next()
+    {
+        s ^= s << 13;
+        s ^= s >> 17;
+        s ^= s << 5;
+        return s;
+    }
+};
+
+// A game's mix: text and scripts, level maps, pictures, sampled sound stored
+// as V files, and already-packed video that hardly compresses.
+Bytes game_file(Rng& r, int kind, size_t size)
+{
+    Bytes b(size);
+    static const char words[] = "the gate north tower key guard lantern river stone door ";
+    switch (kind) {
+    case 0:
+        for (size_t i = 0; i < size; ++i)
+            b[i] = static_cast<uint8_t>(words[(i + r.next() % 3 * (i % 11 == 0)) % (sizeof words - 1)]);
+        break;
+    case 1:
+        for (size_t i = 0; i < size; ++i)
+            b[i] = static_cast<uint8_t>(r.next() % 9 == 0 ? r.next() : b[i >= 64 ? i - 64 : 0] + (i % 64 == 0));
+        break;
+    case 2: {
+        double phase = 0;
+        for (size_t i = 0; i < size; ++i) {
+            phase += 0.07 + 0.03 * std::sin(static_cast<double>(i) / 5000.0);
+            b[i] = static_cast<uint8_t>(128 + 90 * std::sin(phase) + static_cast<int>(r.next() % 7) - 3);
+        }
+        break;
+    }
+    default:
+        for (size_t i = 0; i < size; ++i)
+            b[i] = static_cast<uint8_t>(r.next() >> 13);
+    }
+    return b;
+}
+
+struct Fixture {
+    Bytes archive;
+    uint64_t unpacked = 0;
+    int files = 0;
+    fs::path root;
+    Fixture()
+    {
+        Rng r;
+        std::vector<cmp::Entry> entries;
+        const char* dirs[] = {"DATA", "MAPS", "GFX", "SOUND\\SPEECH", "MOVIES", "TEXT"};
+        const char* exts[] = {".TXT", ".MAP", ".VOC", ".ANM"};
+        const uint64_t target = 21u << 20;
+        while (unpacked < target) {
+            int kind = static_cast<int>(r.next() % 10);
+            kind = kind < 3 ? 0 : kind < 6 ? 1 : kind < 8 ? 2 : 3;
+            size_t size = static_cast<size_t>(std::exp(7.0 + (r.next() % 1000) / 1000.0 * 5.8));
+            size = std::min<size_t>(size, target - unpacked);
+            char name[64];
+            std::snprintf(name, sizeof name, "%s\\F%04d%s", dirs[r.next() % 6], files, exts[kind]);
+            entries.push_back({name, game_file(r, kind, size)});
+            unpacked += size;
+            ++files;
+        }
+        archive = cmp::build_archive(entries, 9);
+        std::string templ = (fs::temp_directory_path() / "kt-bench-XXXXXX").string();
+        root = mkdtemp(templ.data());
+        fs::create_directories(root / "d");
+        std::ofstream(root / "d" / "KESTR_E3.CMP", std::ios::binary)
+            .write(reinterpret_cast<const char*>(archive.data()), static_cast<std::streamsize>(archive.size()));
+    }
+    ~Fixture() { fs::remove_all(root); }
+};
+
+Fixture& fixture()
+{
+    static Fixture f;
+    return f;
+}
+
+double bare_inflate_seconds(const Bytes& archive, Bytes& out)
+{
+    auto start = Clock::now();
+    z_stream z{};
+    inflateInit2(&z, -15);
+    z.next_in = const_cast<uint8_t*>(archive.data() + 12);
+    z.avail_in = static_cast<uInt>(archive.size() - 12);
+    z.next_out = out.data();
+    z.avail_out = static_cast<uInt>(out.size());
+    int ret = inflate(&z, Z_FINISH);
+    inflateEnd(&z);
+    if (ret != Z_STREAM_END)
+        throw std::runtime_error("bench stream did not inflate");
+    benchmark::DoNotOptimize(out.data());
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double install_seconds(Fixture& f)
+{
+    fs::remove_all(f.root / "c");
+    fs::create_directories(f.root / "c" / "KESTRANE");
+    host_dos_reset();
+    host_dos_map('C', (f.root / "c").string());
+    host_dos_map('D', (f.root / "d").string());
+    host_dos_set_current("D:\\");
+    standins_reset();
+    install_size = 2;
+    auto start = Clock::now();
+    FatalError e{};
+    if (run_install_caught(&e))
+        throw std::runtime_error("bench install failed: " + std::to_string(e.code) + " " + e.arg);
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Both in one run, so the ratio compares like with like on a busy machine.
+void BM_InstallAgainstBareInflate(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    Bytes out(f.unpacked + (1u << 20));
+    double bare = 0, pipeline = 0;
+    for (auto _ : state) {
+        double b = bare_inflate_seconds(f.archive, out);
+        double p = install_seconds(f);
+        bare += b;
+        pipeline += p;
+        state.SetIterationTime(p);
+    }
+    double mb = static_cast<double>(f.unpacked) * static_cast<double>(state.iterations()) / 1e6;
+    state.counters["files"] = f.files;
+    state.counters["unpacked_MB"] = static_cast<double>(f.unpacked) / 1e6;
+    state.counters["packed_MB"] = static_cast<double>(f.archive.size()) / 1e6;
+    state.counters["inflate_MBps"] = mb / bare;
+    state.counters["install_MBps"] = mb / pipeline;
+    state.counters["ratio"] = bare / pipeline;  // install throughput / inflate throughput
+}
+BENCHMARK(BM_InstallAgainstBareInflate)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// One frame per pass: flip_page waits for the next retrace of the 70 Hz
+// 640x350 mode, as the installation screen does.
+void BM_PacedLargeInstall(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    const auto frame = std::chrono::nanoseconds(1000000000 / 70);
+    for (auto _ : state) {
+        auto epoch = Clock::now();
+        uint32_t passes = 0;
+        on_flip_page = [&] {
+            ++passes;
+            auto now = Clock::now() - epoch;
+            std::this_thread::sleep_until(epoch + (now / frame + 1) * frame);
+        };
+        fs::remove_all(f.root / "c");
+        fs::create_directories(f.root / "c" / "KESTRANE");
+        host_dos_reset();
+        host_dos_map('C', (f.root / "c").string());
+        host_dos_map('D', (f.root / "d").string());
+        host_dos_set_current("D:\\");
+        auto keep = on_flip_page;
+        standins_reset();
+        on_flip_page = keep;
+        install_size = 2;
+        auto start = Clock::now();
+        FatalError e{};
+        if (run_install_caught(&e))
+            state.SkipWithError("paced install failed");
+        double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        state.counters["passes"] = passes;
+        state.counters["paced_s"] = seconds;
+        state.counters["frames_only_s"] = passes / 70.0;
+        on_flip_page = nullptr;
+    }
+}
+BENCHMARK(BM_PacedLargeInstall)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();

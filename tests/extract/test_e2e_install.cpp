@@ -1,0 +1,253 @@
+// The real installer builds, headless, on real folders: a hard disk C: and a
+// CD-ROM D: holding the demo CD or an archive made for the case. Each run is
+// checked for what it prints (the screens and the error dialog in the
+// build's language), its exit code, the directory it leaves current, and
+// what ends on disk.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <optional>
+
+#include "archive_kit.h"
+#include "extract/archive_format.h"
+
+namespace fs = std::filesystem;
+using kit::Bytes;
+
+namespace {
+
+struct Build {
+    const char* name;
+    const char* program;
+    char letter;          // archive letter of the default language
+    const char* dir;      // default install directory
+    const char* lang_line;
+    const char* script;   // Enter through every screen, the install, the end
+    const char* heading;  // message 6, without its line breaks
+};
+
+// The international build starts on the drive screen; the German and Dutch
+// builds skip it when only one drive (C:) can take the game. The wait lets
+// the install finish before the last Enter, which ends the finished screen
+// or the error dialog. Keys are spaced by a few ticks: the screens take a
+// key each, and one that follows another at once is not seen.
+const Build intl{"install", INSTALL_INTL, 'E', "KESTRANE", "LANGUAGE=ENG\r\n",
+                 "key Enter; wait 5; key Enter; wait 5; key Enter; wait 3000; key Enter", "The following error occured"};
+const Build german{"install_de", INSTALL_DE, 'G', "ORLAVEN", "LANGUAGE=GER\r\n",
+                   "key Enter; wait 5; key Enter; wait 3000; key Enter", "Folgender Fehler ist aufgetreten"};
+const Build dutch{"install_nl", INSTALL_NL, 'D', "KESTRANE", "LANGUAGE=NL\r\n",
+                  "key Enter; wait 5; key Enter; wait 3000; key Enter", "De volgende fout doet zich voor"};
+
+struct Outcome {
+    int exit_code = -1;
+    std::string out;     // what the program printed
+    std::string report;  // exit= and cwd= lines
+};
+
+struct Machine {
+    kit::TempDir root{"kt-e2e"};
+    fs::path c() const { return root.path / "c"; }
+    fs::path cd() const { return root.path / "cd"; }
+    Machine()
+    {
+        fs::create_directories(c());
+        fs::create_directories(cd());
+    }
+
+    Outcome start(const Build& b, const fs::path& cd_folder, const std::string& extra_env = "",
+                  const char* script = nullptr) const
+    {
+        fs::path report = root.path / "report";
+        // Run from a folder on no drive, so the start directory is C:\.
+        std::string command = "cd '" + root.path.string() + "' && KT_BACKEND=headless KT_COUNTRY=1 KT_MOUSE=none " +
+                              "KT_DRIVES='C=" + c().string() + ";D=cd:" + cd_folder.string() + "' " +
+                              "KT_REPORT='" + report.string() + "' KT_SCRIPT='" + (script ? script : b.script) +
+                              "' " + extra_env + " timeout 120 '" + b.program + "' 2>&1";
+        Outcome o;
+        FILE* p = popen(command.c_str(), "r");
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+            o.out.append(buf, n);
+        int status = pclose(p);
+        o.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        Bytes r = kit::read_bytes(report);
+        o.report.assign(r.begin(), r.end());
+        return o;
+    }
+};
+
+std::string archive_name(const Build& b, char size = '1', char letter = 0)
+{
+    return std::string("KESTR_") + (letter ? letter : b.letter) + size + ".CMP";
+}
+
+std::string dat_text(const Bytes& b) { return std::string(b.begin(), b.end()); }
+
+// What the install.dat of an archive becomes: upper case, PATH= and
+// LANGUAGE= lines gone, the new ones at the end.
+std::string expected_install_dat(const Bytes& packed_dat, const std::string& lang_line)
+{
+    std::string out, line;
+    for (char ch : dat_text(packed_dat)) {
+        line += ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 32) : ch;
+        if (ch == '\n') {
+            if (line.find("PATH=") == std::string::npos && line.find("LANGUAGE=") == std::string::npos)
+                out += line;
+            line.clear();
+        }
+    }
+    return out + "PATH=D:\\\r\n" + lang_line;
+}
+
+void expect_demo_installed(const Machine& run, const Build& b, const std::string& archive, const std::string& lang_line)
+{
+    std::map<std::string, Bytes> expect;
+    cmp::read_archive(kit::read_bytes(fs::path(DEMO_CD) / archive), [&](const cmp::ListedEntry& e, const Bytes& d) {
+        std::string path = e.name;
+        std::replace(path.begin(), path.end(), '\\', '/');
+        if (e.created)
+            expect[path] = d;
+    });
+    ASSERT_TRUE(expect.count("INSTALL.DAT"));
+    Bytes packed_dat = expect["INSTALL.DAT"];
+    expect["INSTALL.BAK"] = packed_dat;
+    std::string dat = expected_install_dat(packed_dat, lang_line);
+    expect["INSTALL.DAT"] = Bytes(dat.begin(), dat.end());
+    auto files = kit::tree(run.c() / b.dir);
+    EXPECT_EQ(files.size(), expect.size());
+    for (auto& [name, data] : expect) {
+        ASSERT_TRUE(files.count(name)) << name;
+        EXPECT_TRUE(files[name] == data) << name << " differs";
+    }
+    for (const auto& [path, data] : kit::tree(run.c()))
+        EXPECT_EQ(path.rfind(std::string(b.dir) + "/", 0), 0u) << "outside the install directory: " << path;
+}
+
+TEST(EndToEnd, EveryBuildInstallsTheDemoCd)
+{
+    struct Case {
+        const Build* build;
+        const char* env;
+        char letter;
+        const char* lang_line;
+    } cases[] = {
+        {&intl, "", 'E', "LANGUAGE=ENG\r\n"},
+        {&intl, "KT_COUNTRY=33", 'F', "LANGUAGE=FRE\r\n"},
+        {&intl, "KT_COUNTRY=34", 'S', "LANGUAGE=SPA\r\n"},
+        {&intl, "KT_COUNTRY=39", 'I', "LANGUAGE=ITA\r\n"},
+        {&german, "", 'G', "LANGUAGE=GER\r\n"},
+        {&dutch, "", 'D', "LANGUAGE=NL\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.build->name) + " " + c.env);
+        Machine run;
+        Outcome o = run.start(*c.build, DEMO_CD, c.env);
+        EXPECT_EQ(o.exit_code, 0) << o.out;
+        EXPECT_EQ(o.report, "exit=0\ncwd=C:\\" + std::string(c.build->dir) + "\n") << o.out;
+        EXPECT_NE(o.out.find("C:\\" + std::string(c.build->dir) + "\\SOUND\\CLICK.VOC"), std::string::npos) << o.out;
+        EXPECT_EQ(o.out.find("== Message =="), std::string::npos) << o.out;
+        expect_demo_installed(run, *c.build, archive_name(*c.build, '1', c.letter), c.lang_line);
+    }
+}
+
+std::vector<kit::Entry> small_game()
+{
+    return {{"README.TXT", kit::text("read me\r\n")},
+            {"DATA\\BIG.BIN", kit::pattern(100000, 2)},
+            {"SOUND\\A.VOC", kit::smooth(20000, 3)}};
+}
+
+Bytes small_game_archive() { return cmp::build_archive(small_game(), 9); }
+
+// Enough passes (one frame each) to be still busy when a key arrives.
+Bytes long_game_archive() { return cmp::build_archive({{"DATA\\HUGE.BIN", kit::pattern(4000000, 5)}}, 1); }
+
+Bytes crc_damaged()
+{
+    kit::Parts p = kit::parts_of(small_game());
+    p.stream[4] ^= 1;  // README.TXT
+    p.dir_crc = crc32_update(p.stream.data(), p.dir_size, 0);
+    kit::repack(p);
+    return kit::assemble(p);
+}
+
+Bytes stream_damaged()
+{
+    kit::Parts p = kit::parts_of(small_game());
+    p.packed[0] = 0x07;
+    return kit::assemble(p);
+}
+
+Bytes no_directory()
+{
+    kit::Parts p = kit::parts_of(small_game());
+    p.dir_size = 0;
+    return kit::assemble(p);
+}
+
+Bytes climbing_name()
+{
+    return kit::assemble(kit::parts_of({{"OK.TXT", kit::text("ok")}, {"..\\EVIL.TXT", kit::text("evil")}}));
+}
+
+struct FailCase {
+    const char* what;
+    const Build* build;
+    std::function<Bytes()> archive;  // none: the CD holds no archive
+    std::string message;             // the dialog's error line
+    const char* env;
+    const char* script;
+    std::function<void(const fs::path& dir)> check;  // the install directory
+};
+
+TEST(EndToEnd, FailuresShowTheErrorInTheBuildsLanguageAndExit10)
+{
+    auto partly = [](const char* file, size_t full) {
+        return [file, full](const fs::path& dir) {
+            Bytes b = kit::read_bytes(dir / file);
+            EXPECT_TRUE(fs::exists(dir / file)) << file << " stays on disk";
+            EXPECT_LT(b.size(), full);
+            EXPECT_FALSE(fs::exists(dir / "INSTALL.DAT"));
+        };
+    };
+    const FailCase cases[] = {
+        {"archive missing", &intl, nullptr, "File error reading from file \"D:\\KESTR_E1.CMP\".", "", nullptr, nullptr},
+        {"file CRC wrong", &intl, crc_damaged, "The unpacked file C:\\KESTRANE\\README.TXT has a CRC error", "",
+         nullptr, [](const fs::path& dir) { EXPECT_TRUE(fs::exists(dir / "README.TXT")); }},
+        {"dir_size 0", &intl, no_directory, "Unable to allocate memory for workspace", "", nullptr, nullptr},
+        {"Enter during the install aborts", &intl, long_game_archive, "Installation aborted", "",
+         "key Enter; wait 5; key Enter; wait 5; key Enter; wait 2; key Enter; wait 3000; key Enter",
+         partly("DATA/HUGE.BIN", 4000000)},
+        {"German CRC error names no file", &german, crc_damaged, "Die entpackte Datei hat einen CRC Fehler", "",
+         nullptr, nullptr},
+        {"German damaged archive", &german, stream_damaged, "Archiv-Datei \"D:\\KESTR_G1.CMP\" hat falsches Format", "",
+         nullptr, nullptr},
+        {"Dutch disk full", &dutch, small_game_archive,
+         "Kan niet naar bestand \"C:\\KESTRANE\\DATA\\BIG.BIN\" schrijven.", "KT_DISK_LIMIT=C:40000", nullptr,
+         partly("DATA/BIG.BIN", 100000)},
+        {"Dutch name climbing out", &dutch, climbing_name, "Kan bestand \"C:\\KESTRANE\\..\\EVIL.TXT\" niet aanmaken.",
+         "", nullptr, [](const fs::path& dir) { EXPECT_TRUE(fs::exists(dir / "OK.TXT")); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Machine run;
+        if (c.archive)
+            kit::write_bytes(run.cd() / archive_name(*c.build), c.archive());
+        Outcome o = run.start(*c.build, run.cd(), c.env, c.script);
+        EXPECT_EQ(o.exit_code, 10) << o.out;
+        EXPECT_EQ(o.report, "exit=10\ncwd=C:\\\n") << o.out;
+        std::string dialog = "== Message ==\n" + std::string(c.build->heading) + "\n\n" + c.message + "\n[";
+        EXPECT_NE(o.out.find(dialog), std::string::npos) << o.out;
+        if (c.check)
+            c.check(run.c() / c.build->dir);
+        for (const auto& [path, data] : kit::tree(run.c()))
+            EXPECT_EQ(path.rfind(std::string(c.build->dir) + "/", 0), 0u) << "outside the install directory: " << path;
+    }
+}
+
+}  // namespace
