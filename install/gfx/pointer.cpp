@@ -88,7 +88,7 @@ struct Cell {
 };
 
 Cell clipped_cell(int16_t x, int16_t y) {
-    Cell cell{screen_offset(x, y), 0, 0, x % 8};
+    Cell cell{screen_offset(x, y), 0, 0, x & 7};
     int16_t last = static_cast<int16_t>(x / 8 + (cell.s != 0 ? 2 : 1));
     if (last > clip_rect.right / 8) last = static_cast<int16_t>(clip_rect.right / 8);
     cell.width = static_cast<int16_t>(last - x / 8 + 1);

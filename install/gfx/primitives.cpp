@@ -5,6 +5,8 @@
 
 namespace {
 
+// Pixel positions within a byte are taken as x & 7, which is x mod 8 on the
+// screen and keeps the mask tables' indexes in range whatever x is.
 // Pixels from x mod 8 to the right end of the first byte, and from the left
 // end to (x + width - 1) mod 8 of the last.
 const uint8_t left_masks[8] = {0xFF, 0x7F, 0x3F, 0x1F, 0x0F, 0x07, 0x03, 0x01};
@@ -18,9 +20,9 @@ void solid_run(uint16_t offset, int16_t bytes, uint8_t mask) {
 }  // namespace
 
 void fill_rect(int16_t x, int16_t y, int16_t width, int16_t height, uint8_t colour) {
-    int16_t n = static_cast<int16_t>((x % 8 + width + 7) / 8);
-    uint8_t left = left_masks[x % 8];
-    uint8_t right = right_masks[(x + width - 1) % 8];
+    int16_t n = static_cast<int16_t>(((x & 7) + width + 7) / 8);
+    uint8_t left = left_masks[x & 7];
+    uint8_t right = right_masks[(x + width - 1) & 7];
     uint16_t offset = screen_offset(x, y);
     begin_solid(colour);
     for (int16_t row = 0; row < height; ++row, offset = static_cast<uint16_t>(offset + 80)) {

@@ -22,7 +22,7 @@ void latched_write(uint16_t offset, uint8_t mask, uint8_t background) {
 void draw_text(const char* text, int16_t x, int16_t y, uint16_t max_count, uint8_t colour,
                uint8_t background) {
     begin_solid(colour);
-    int s = x % 8;
+    int s = x & 7;
     uint16_t offset = screen_offset(x, y);
     // Rows of the glyph before the current one: its tail shows in the next byte.
     uint8_t previous[8] = {};
@@ -44,7 +44,7 @@ void draw_text(const char* text, int16_t x, int16_t y, uint16_t max_count, uint8
 
 void draw_inverse_char(uint8_t ch, int16_t x, int16_t y, uint8_t colour, uint8_t background) {
     begin_solid(colour);
-    int s = x % 8;
+    int s = x & 7;
     uint16_t offset = screen_offset(x, y);
     for (int r = 0; r < 8; ++r, offset = static_cast<uint16_t>(offset + 80)) {
         uint8_t k = static_cast<uint8_t>(~glyphs[ch][r]);

@@ -14,6 +14,7 @@ namespace {
 void draw_label(Layer* layer, Widget* widget) {
     const char* text = static_cast<const char*>(widget->data);
     int16_t fit = static_cast<int16_t>(widget->width / 8 - 1);
+    if (fit < 0) fit = 0;  // a sliver of a widget shows nothing, and skips no further than the end
     int16_t pad = static_cast<int16_t>(fit - static_cast<int16_t>(std::strlen(text)));
     if (pad < 0) {
         text += -pad;

@@ -182,6 +182,13 @@ TEST_F(WidgetTest, LabelsAreCentredAndALongOneShowsItsEnd) {
     EXPECT_EQ(pixel(draw_page, 112 + 3, y + 3), 9) << "the field's fill left of the text";
 }
 
+TEST_F(WidgetTest, ALabelInAWidgetTooNarrowForOneCharacterShowsNothing) {
+    static Widget sliver = {nullptr, 400, 40, 7, 14, WF_LABEL, WIDGET_PLAIN, "OK", nullptr, 0, 9, 8};
+    std::vector<uint8_t> before = page_pixels(draw_page);
+    draw_widget(&screen, &sliver);
+    EXPECT_EQ(page_pixels(draw_page), before);
+}
+
 TEST_F(WidgetTest, FrameIsDrawnLastOverTheBox) {
     static Widget flag = {nullptr, 48, 48, 64, 32, WF_FRAME, WIDGET_PLAIN, nullptr, nullptr, 0, 9, 8};
     fill_rect(48, 48, 64, 32, 12);
