@@ -21,7 +21,8 @@ struct RunResult {
 };
 
 // A fresh machine: host folders for a hard disk C: and a CD-ROM D:, more
-// drives on request, and the environment the run gets.
+// drives on request, and the environment the run gets. The folders are
+// removed afterwards unless KT_E2E_KEEP is set (to look at a failed run).
 class Machine {
 public:
     Machine();
