@@ -1,5 +1,5 @@
-// Reading a console font (PSF version 1 or 2, optionally gzip-compressed)
-// with its Unicode table.
+// Reading a console font (PSF version 1, optionally gzip-compressed) with
+// its Unicode table.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +11,7 @@ namespace fontconv {
 
 struct PsfFont {
     int width = 0, height = 0;
-    std::vector<std::vector<uint8_t>> glyphs;  // rows, one byte per row for 8-wide fonts
+    std::vector<std::vector<uint8_t>> glyphs;  // one byte per pixel row
     std::map<uint32_t, int> unicode;           // code point -> glyph index
 };
 
