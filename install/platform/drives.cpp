@@ -84,6 +84,34 @@ uint16_t check_link(const std::string& host, const std::string& root) {
     return 0;
 }
 
+// Names the components of a path textually, as DOS does: ".." undoes the
+// previous name and stops at the root. A relative path starts with the
+// current directory's host names; returns how many leading names are those.
+size_t textual_names(const std::string& path, const std::vector<std::string>& cwd,
+                     std::vector<std::string>& names) {
+    size_t known = 0;
+    bool absolute = !path.empty() && (path[0] == '\\' || path[0] == '/');
+    if (!absolute) {
+        names = cwd;
+        known = names.size();
+    }
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find_first_of("\\/", start);
+        if (end == std::string::npos) end = path.size();
+        std::string comp = path.substr(start, end - start);
+        start = end + 1;
+        if (comp.empty() || comp == ".") continue;
+        if (comp == "..") {
+            if (!names.empty()) names.pop_back();
+            if (known > names.size()) known = names.size();
+            continue;
+        }
+        names.push_back(comp);
+    }
+    return known;
+}
+
 }  // namespace
 
 std::string dos_name(const std::string& host_name) { return upper(utf8_to_cp437(host_name)); }
@@ -144,29 +172,8 @@ uint16_t DosDrives::resolve(const char* dos_path, ResolvedPath& out, bool patter
     const Drive* d = drive(number);
     if (!d) return DOSERR_PATH_NOT_FOUND;
 
-    // Name the components textually first, as DOS does: ".." undoes the
-    // previous name and stops at the root.
-    std::vector<std::string> names;  // already-resolved host names from the cwd
-    size_t known = 0;                // how many of `names` are host names
-    bool absolute = !path.empty() && (path[0] == '\\' || path[0] == '/');
-    if (!absolute) {
-        names = d->cwd;
-        known = names.size();
-    }
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t end = path.find_first_of("\\/", start);
-        if (end == std::string::npos) end = path.size();
-        std::string comp = path.substr(start, end - start);
-        start = end + 1;
-        if (comp.empty() || comp == ".") continue;
-        if (comp == "..") {
-            if (!names.empty()) names.pop_back();
-            if (known > names.size()) known = names.size();
-            continue;
-        }
-        names.push_back(comp);
-    }
+    std::vector<std::string> names;
+    size_t known = textual_names(path, d->cwd, names);
     out = ResolvedPath{};
     out.drive = number;
     std::string host = d->root;

@@ -156,6 +156,25 @@ TEST_F(Clock, EveryFlipWaitsOneRetrace) {
     EXPECT_GT(backend->clock, before);
 }
 
+// A real clock whose sleeps wake early (they move time by only a little).
+class CoarseClock : public kt_test::FakeBackend {
+public:
+    bool virtual_clock() const override { return false; }
+    void wait_until(kt::MachineInput&, uint64_t) override {
+        ++waits;
+        clock += 100;
+    }
+};
+
+TEST_F(MachineFixture, RetraceWaitOnARealClockSleepsOncePerEdge) {
+    auto b = std::make_unique<CoarseClock>();
+    CoarseClock* coarse = b.get();
+    kt::install_machine(std::make_unique<kt::Machine>(two_drive_config(dir), std::move(b)));
+    for (int i = 0; i < 10; ++i) wait_retrace();  // ends although the sleeps reach no edge
+    EXPECT_LE(coarse->waits, 2 * 10 + 2);
+    EXPECT_GE(coarse->retraces, 10);
+}
+
 TEST_F(Clock, ReadsBetweenOtherAccessesDoNotWait) {
     // Resetting the attribute flip-flop reads 3DAh between port writes.
     uint64_t before = backend->clock;

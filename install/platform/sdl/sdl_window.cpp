@@ -1,6 +1,7 @@
 #include "platform/sdl/sdl_window.h"
 
 #include "platform/vga/vga.h"
+#include <cstdio>
 
 namespace kt::sdl {
 
@@ -21,7 +22,9 @@ bool Window::open(const char* title, std::string& error) {
     if (renderer_) {
         // Nearest pixels: every pixel keeps its DAC colour exactly.
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
+        // 32-bit pixels: what every renderer and the X server use natively, so
+        // presenting needs no slow 24-bit conversion on the way.
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_STREAMING,
                                      PICTURE_W, PICTURE_H);
     }
     if (!texture_) {
@@ -35,10 +38,11 @@ bool Window::open(const char* title, std::string& error) {
 
 void Window::present(const Vga& vga) {
     if (!vga.picture_changed && !redraw_) return;
+    static int n = 0; static uint32_t t0 = SDL_GetTicks(); ++n; if (SDL_GetTicks() - t0 > 1000) { fprintf(stderr, "presents/s %d\n", n); n = 0; t0 = SDL_GetTicks(); }
     vga.shown_rgb(rgb_.data());
     vga.picture_changed = false;
     redraw_ = false;
-    SDL_UpdateTexture(texture_, nullptr, rgb_.data(), PICTURE_W * 3);
+    upload();
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
     const Box b = picture_box(w, h);
@@ -47,6 +51,18 @@ void Window::present(const Vga& vga) {
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, &target);
     SDL_RenderPresent(renderer_);
+}
+
+void Window::upload() {
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
+    const uint8_t* in = rgb_.data();
+    for (int y = 0; y < PICTURE_H; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
+        for (int x = 0; x < PICTURE_W; ++x, in += 3) row[x] = uint32_t{in[0]} << 16 | uint32_t{in[1]} << 8 | in[2];
+    }
+    SDL_UnlockTexture(texture_);
 }
 
 void Window::toggle_fullscreen() {

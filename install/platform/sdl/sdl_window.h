@@ -34,6 +34,8 @@ public:
     void show_cursor(bool shown);
 
 private:
+    void upload();  // the RGB picture into the texture's 32-bit pixels
+
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
