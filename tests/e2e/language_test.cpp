@@ -95,6 +95,16 @@ TEST(Language, FlagButtonsChooseTheirLanguageAndTheLabelsFollow) {
     EXPECT_NE(r.out.find("[Continuer] [Quitter]", directory), std::string::npos) << r.out;
 }
 
+TEST(Language, ChosenLanguageStaysWhenDrivesLeadsBackToTheDriveScreen) {
+    Machine machine;
+    machine.add_disk('E');
+    RunResult r = machine.run(install, {"key Right", "key Enter", "key Enter", "click 320 330", "key Esc"});
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    EXPECT_EQ(e2e::screens_shown(r.out), (std::vector<std::string>{"0", "0", "1", "2", "0"})) << r.out;
+    EXPECT_EQ(languages_shown(r.out).back(), FR) << r.out;
+    EXPECT_NE(r.out.find("[Continuer] [Quitter]", r.out.rfind("== Screen 0")), std::string::npos) << r.out;
+}
+
 TEST(Language, ChosenLanguagePicksTheArchiveAndItsFatalErrorText) {
     Machine machine;
     machine.set_env("KT_COUNTRY", "39");
