@@ -86,6 +86,35 @@ void put_dos_time(const struct stat& st, DosFindData& f) {
     f.date = static_cast<uint16_t>((tm.tm_year - 80) << 9 | (tm.tm_mon + 1) << 5 | tm.tm_mday);
 }
 
+// The find-first record of one host entry, when it matches the pattern and
+// the attributes asked for.
+std::optional<DosFindData> describe_entry(const std::string& folder, const std::string& host_name,
+                                          const Drive& d, uint16_t attributes, const std::string& pattern) {
+    if (host_name.empty() || host_name[0] == '.') return std::nullopt;  // not a DOS name
+    std::string name = dos_name(host_name);
+    if (!dos_pattern_match(pattern, name)) return std::nullopt;
+    std::string host = folder + (folder == "/" ? "" : "/") + host_name;
+    struct stat lst, st;
+    if (lstat(host.c_str(), &lst) != 0 || stat(host.c_str(), &st) != 0) return std::nullopt;
+    if (S_ISLNK(lst.st_mode)) {
+        // A link leading outside the drive is not listed.
+        char buf[PATH_MAX];
+        if (!realpath(host.c_str(), buf)) return std::nullopt;
+        std::string target = buf;
+        if (d.root != "/" && target != d.root && target.rfind(d.root + "/", 0) != 0) return std::nullopt;
+    }
+    bool is_dir = S_ISDIR(st.st_mode);
+    if (is_dir && !(attributes & DOS_ATTR_DIRECTORY)) return std::nullopt;
+    if (!is_dir && !S_ISREG(st.st_mode)) return std::nullopt;
+    DosFindData f{};
+    f.attributes = is_dir ? DOS_ATTR_DIRECTORY : DOS_ATTR_ARCHIVE;
+    if (!is_dir && (d.cdrom || read_only(host))) f.attributes |= DOS_ATTR_READONLY;
+    put_dos_time(st, f);
+    f.size = is_dir ? 0 : static_cast<uint32_t>(std::min<uint64_t>(st.st_size, 0xFFFFFFFFu));
+    std::memcpy(f.name, name.data(), std::min<size_t>(name.size(), 12));
+    return f;
+}
+
 }  // namespace
 
 bool dos_pattern_match(const std::string& pattern, const std::string& name) {
@@ -352,32 +381,8 @@ uint16_t DosFiles::find_first(const char* pattern, uint16_t attributes, DosFindD
     Search search;
     DIR* dir = opendir(r.host.c_str());
     if (!dir) return DOSERR_PATH_NOT_FOUND;
-    while (dirent* e = readdir(dir)) {
-        std::string host_name = e->d_name;
-        if (host_name.empty() || host_name[0] == '.') continue;  // not a DOS name
-        std::string name = dos_name(host_name);
-        if (!dos_pattern_match(r.last, name)) continue;
-        std::string host = r.host + (r.host == "/" ? "" : "/") + host_name;
-        struct stat lst, st;
-        if (lstat(host.c_str(), &lst) != 0 || stat(host.c_str(), &st) != 0) continue;
-        if (S_ISLNK(lst.st_mode)) {
-            // A link leading outside the drive is not listed.
-            char buf[PATH_MAX];
-            if (!realpath(host.c_str(), buf)) continue;
-            std::string target = buf;
-            if (d->root != "/" && target != d->root && target.rfind(d->root + "/", 0) != 0) continue;
-        }
-        bool is_dir = S_ISDIR(st.st_mode);
-        if (is_dir && !(attributes & DOS_ATTR_DIRECTORY)) continue;
-        if (!is_dir && !S_ISREG(st.st_mode)) continue;
-        DosFindData f{};
-        f.attributes = is_dir ? DOS_ATTR_DIRECTORY : DOS_ATTR_ARCHIVE;
-        if (!is_dir && (d->cdrom || read_only(host))) f.attributes |= DOS_ATTR_READONLY;
-        put_dos_time(st, f);
-        f.size = is_dir ? 0 : static_cast<uint32_t>(std::min<uint64_t>(st.st_size, 0xFFFFFFFFu));
-        std::memcpy(f.name, name.data(), std::min<size_t>(name.size(), 12));
-        search.matches.push_back(f);
-    }
+    while (dirent* e = readdir(dir))
+        if (auto f = describe_entry(r.host, e->d_name, *d, attributes, r.last)) search.matches.push_back(*f);
     closedir(dir);
     std::sort(search.matches.begin(), search.matches.end(),
               [](const DosFindData& x, const DosFindData& y) { return std::strcmp(x.name, y.name) < 0; });

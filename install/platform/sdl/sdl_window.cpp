@@ -1,9 +1,32 @@
 #include "platform/sdl/sdl_window.h"
 
+#include <cstdlib>
+#include <cstring>
+
 #include "platform/vga/vga.h"
-#include <cstdio>
 
 namespace kt::sdl {
+
+namespace {
+
+// A GL that draws with the CPU (a machine without a graphics driver, or a
+// virtual X server) scales the picture several times slower than SDL's own
+// software renderer does.
+bool gl_is_software(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) return false;
+    using GetString = const unsigned char* (*)(unsigned);
+    const auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (!get_string) return false;
+    constexpr unsigned GL_RENDERER_NAME = 0x1F01;
+    const auto* name = reinterpret_cast<const char*>(get_string(GL_RENDERER_NAME));
+    if (!name) return false;
+    for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"})
+        if (std::strstr(name, soft)) return true;
+    return false;
+}
+
+}  // namespace
 
 Window::~Window() {
     if (texture_) SDL_DestroyTexture(texture_);
@@ -18,7 +41,15 @@ bool Window::open(const char* title, std::string& error) {
     window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w, size.h,
                                SDL_WINDOW_RESIZABLE);
     if (window_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (window_ && !renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (renderer_ && !std::getenv("SDL_RENDER_DRIVER") && gl_is_software(renderer_)) {
+        SDL_DestroyRenderer(renderer_);
+        renderer_ = nullptr;
+    }
+    if (window_ && !renderer_) {
+        // SDL's own blitter straight into the window's native framebuffer.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    }
     if (renderer_) {
         // Nearest pixels: every pixel keeps its DAC colour exactly.
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
@@ -38,7 +69,6 @@ bool Window::open(const char* title, std::string& error) {
 
 void Window::present(const Vga& vga) {
     if (!vga.picture_changed && !redraw_) return;
-    static int n = 0; static uint32_t t0 = SDL_GetTicks(); ++n; if (SDL_GetTicks() - t0 > 1000) { fprintf(stderr, "presents/s %d\n", n); n = 0; t0 = SDL_GetTicks(); }
     vga.shown_rgb(rgb_.data());
     vga.picture_changed = false;
     redraw_ = false;
