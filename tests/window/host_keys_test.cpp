@@ -46,6 +46,8 @@ const Press PRESSES[] = {
     {"the 102nd key", SDL_SCANCODE_NONUSBACKSLASH, SDLK_LESS, 0, {KeyKind::text, 0x565C}},
     {"1", SDL_SCANCODE_1, SDLK_1, 0, {KeyKind::text, 0x0231}},
     {"Ctrl+a", SDL_SCANCODE_A, SDLK_a, KMOD_LCTRL, {KeyKind::word, 0x1E01}},
+    {"Ctrl+a on a layout with a at the place of q", SDL_SCANCODE_Q, SDLK_a, KMOD_LCTRL, {KeyKind::word, 0x1001}},
+    {"Ctrl+[ keeps its own control character", SDL_SCANCODE_LEFTBRACKET, SDLK_LEFTBRACKET, KMOD_LCTRL, {KeyKind::word, 0x1A1B}},
     {"Ctrl+1 has no word", SDL_SCANCODE_1, SDLK_1, KMOD_LCTRL, {}},
     {"left Alt+a is not bound", SDL_SCANCODE_A, SDLK_a, KMOD_LALT, {}},
     {"Shift alone", SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, KMOD_LSHIFT, {}},

@@ -100,6 +100,10 @@ KeyAction translate_key(SDL_Scancode scancode, SDL_Keycode symbol, uint16_t modi
     // layout's AltGr, whose characters come as text.
     if (!key || left_alt) return {};
     if (takes_layout_text(*key) && !ctrl) return {KeyKind::text, key->plain};
+    // Ctrl with a letter gives that letter's control character, wherever the
+    // layout puts the letter; the scan code stays the key's place.
+    if (ctrl && symbol >= SDLK_a && symbol <= SDLK_z && takes_layout_text(*key))
+        return {KeyKind::word, static_cast<uint16_t>((key->plain & 0xFF00) | (symbol - SDLK_a + 1))};
     // Num Lock off turns the keypad digits into cursor keys, as Shift does with it on.
     const bool keypad_shift = is_keypad_digit(*key) ? shift != !(modifiers & KMOD_NUM) : shift;
     const uint16_t word = key_word(*key, keypad_shift, ctrl);
