@@ -1,6 +1,7 @@
 // The headless input script: parsing, and when each step reaches the machine.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <vector>
 
 #include "platform/headless/headless_backend.h"
@@ -180,18 +181,13 @@ TEST_F(Delivery, MouseStepsAreSampledOneTickApart) {
         samples.push_back({r.cx, r.dx, r.bx});
         chain_intr(previous, f);
     });
-    for (int i = 0; i < 6; ++i) poll_key();
-    bool saw_press = false, saw_release_after = false;
-    for (const Sample& s : samples) {
-        if (s.b == 1) {
-            saw_press = true;
-            EXPECT_EQ(s.x, 100);
-            EXPECT_EQ(s.y, 50);
-        }
-        if (saw_press && s.b == 0) saw_release_after = true;
-    }
-    EXPECT_TRUE(saw_press);
-    EXPECT_TRUE(saw_release_after);
+    for (int i = 0; i < 8; ++i) poll_key();
+    // Every state of the click is seen by one tick of its own.
+    std::vector<std::array<uint16_t, 3>> seen;
+    for (const Sample& sample : samples)
+        if (seen.empty() || seen.back() != std::array<uint16_t, 3>{sample.x, sample.y, sample.b})
+            seen.push_back({sample.x, sample.y, sample.b});
+    EXPECT_EQ(seen, (std::vector<std::array<uint16_t, 3>>{{100, 50, 0}, {100, 50, 1}, {100, 50, 0}}));
 }
 
 }  // namespace

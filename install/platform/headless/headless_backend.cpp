@@ -34,7 +34,8 @@ void HeadlessBackend::run_step(MachineInput& in) {
         case ScriptStep::CtrlBreak: in.ctrl_break(); break;
         case ScriptStep::Mouse:
             in.mouse_state(s.x, s.y, s.buttons);
-            base_ += PIT_PER_TICK;
+            // The next step comes after the next tick has been delivered.
+            base_ = (now_ / PIT_PER_TICK + 1) * PIT_PER_TICK + 1;
             break;
         case ScriptStep::Shot: {
             std::string error;

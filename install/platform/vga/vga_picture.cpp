@@ -1,5 +1,6 @@
 // What the monitor shows: the planes scanned from the CRTC start address,
 // each pixel's colour through the attribute palette and the DAC.
+#include <array>
 #include <cstring>
 
 #include "platform/vga/vga.h"
@@ -14,6 +15,16 @@ constexpr int ROW_BYTES = 80;
 
 // A 6-bit DAC level spread over 0-255 (63 becomes 255).
 uint8_t eight_bit(uint8_t level) { return static_cast<uint8_t>(level << 2 | level >> 4); }
+
+// A plane byte as eight bytes of 0 or 1, its leftmost pixel first: four of
+// them shifted and ORed give the colour indexes of eight pixels at once.
+const std::array<uint64_t, 256> PIXEL_BITS = [] {
+    std::array<uint64_t, 256> t{};
+    for (int b = 0; b < 256; ++b)
+        for (int x = 0; x < 8; ++x)
+            if (b & (0x80 >> x)) t[b] |= uint64_t{1} << (8 * x);
+    return t;
+}();
 
 }  // namespace
 
@@ -35,14 +46,9 @@ void Vga::shown_rgb(uint8_t* out) const {
     uint16_t address = crtc_.start_address();
     for (int y = 0; y < HEIGHT; ++y) {
         for (int b = 0; b < ROW_BYTES; ++b, ++address) {
-            const uint8_t p0 = planes_[0][address], p1 = planes_[1][address];
-            const uint8_t p2 = planes_[2][address], p3 = planes_[3][address];
-            for (int bit = 7; bit >= 0; --bit) {
-                const int c = (p0 >> bit & 1) | (p1 >> bit & 1) << 1 | (p2 >> bit & 1) << 2 |
-                              (p3 >> bit & 1) << 3;
-                std::memcpy(out, colours[c], 3);
-                out += 3;
-            }
+            const uint64_t eight = PIXEL_BITS[planes_[0][address]] | PIXEL_BITS[planes_[1][address]] << 1 |
+                                   PIXEL_BITS[planes_[2][address]] << 2 | PIXEL_BITS[planes_[3][address]] << 3;
+            for (int x = 0; x < 8; ++x, out += 3) std::memcpy(out, colours[eight >> (8 * x) & 0x0F], 3);
         }
     }
 }
