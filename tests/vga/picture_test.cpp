@@ -2,6 +2,7 @@
 // attribute palette's and the DAC's colours, and when that picture changes.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "chip.h"
@@ -62,6 +63,30 @@ TEST(VgaPicture, ShowsThePageAtTheStartAddressInDacColours) {
         crtc(v, 0x0D, static_cast<uint8_t>(c.start));
         EXPECT_EQ(v.start_address(), c.start);
         EXPECT_EQ(rgb_at(shown(v), c.x, c.y), c.rgb) << "start " << c.start << " at " << c.x << "," << c.y;
+    }
+}
+
+TEST(VgaPicture, EveryColourAtEveryBitOfAByte) {
+    kt::Vga v;
+    graphics(v);
+    v.set_palette_registers(IDENTITY);
+    // DAC register c: red c, green 63 - c, blue 4 * (c % 4) (all distinct).
+    uint8_t dac[16 * 3];
+    for (int c = 0; c < 16; ++c) {
+        dac[c * 3] = static_cast<uint8_t>(c);
+        dac[c * 3 + 1] = static_cast<uint8_t>(63 - c);
+        dac[c * 3 + 2] = static_cast<uint8_t>(4 * (c % 4));
+    }
+    v.set_dac_block(0, 16, dac);
+    // Row 7: pixel x has colour (x + x / 16) % 16, so each colour visits each bit.
+    for (int x = 0; x < 256; ++x) dot(v, 0, x, 7, static_cast<uint8_t>((x + x / 16) % 16));
+    const Picture p = shown(v);
+    const auto eight = [](int level) { return static_cast<uint8_t>(std::lround(level * 255.0 / 63)); };
+    for (int x = 0; x < 256; ++x) {
+        const int c = (x + x / 16) % 16;
+        ASSERT_EQ(v.pixel(0, x, 7), c) << "x " << x;
+        EXPECT_EQ(rgb_at(p, x, 7), (std::array<uint8_t, 3>{eight(c), eight(63 - c), eight(4 * (c % 4))}))
+            << "x " << x << " colour " << c;
     }
 }
 

@@ -13,8 +13,8 @@ constexpr int WIDTH = 640;
 constexpr int HEIGHT = 350;
 constexpr int ROW_BYTES = 80;
 
-// A 6-bit DAC level spread over 0-255 (63 becomes 255).
-uint8_t eight_bit(uint8_t level) { return static_cast<uint8_t>(level << 2 | level >> 4); }
+// A 6-bit DAC level as the nearest of 0-255 (63 becomes 255).
+uint8_t eight_bit(uint8_t level) { return static_cast<uint8_t>((level * 255 + 31) / 63); }
 
 // A plane byte as eight bytes of 0 or 1, its leftmost pixel first: four of
 // them shifted and ORed give the colour indexes of eight pixels at once.
