@@ -3,8 +3,9 @@
 // deterministic and take no longer than the program's own work.
 //
 // A script step runs when its time has come (the delay of its waits after
-// the previous step, one tick more after a mouse step so the 18.2 Hz
-// sampling sees every change) and the program is waiting for input; a step
+// the previous step; after a mouse step, not before the next timer tick has
+// been delivered, so the 18.2 Hz sampling sees every change) and the program
+// is waiting for input; a step
 // that follows a wait also runs at any other safe point once due (to act
 // while the program is busy). A key is typed only into an empty key buffer,
 // and after a key the program's next wait for input comes back empty before
