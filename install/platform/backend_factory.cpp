@@ -1,5 +1,6 @@
 // The one place that chooses a back end.
 #include <cstdlib>
+#include <iostream>
 #include <stdexcept>
 #include <string>
 
@@ -34,6 +35,8 @@ std::unique_ptr<Backend> make_backend() {
     }
     if (choice == "headless") return make_headless_backend();
     if (choice == "sdl") {
+        if (set("KT_SCRIPT") || set("KT_SCRIPT_FILE"))
+            std::cerr << "kt: the window takes no input script; KT_SCRIPT and KT_SCRIPT_FILE are ignored\n";
 #ifdef KT_HAVE_SDL
         // No display after all: the window back end said why; run headless.
         if (auto window = make_sdl_backend()) return window;

@@ -88,7 +88,7 @@ void parse_drive_map(const std::string& value, DosDrives& drives) {
         if (seen[d]) throw ConfigError("KT_DRIVES: drive " + std::string(1, char('A' + d)) + ": is given twice");
         seen[d] = true;
         std::string folder = trim(entry.substr(eq + 1));
-        bool cdrom = folder.compare(0, 3, "cd:") == 0;
+        bool cdrom = folder.size() >= 3 && (folder[0] | 0x20) == 'c' && (folder[1] | 0x20) == 'd' && folder[2] == ':';
         if (cdrom) folder = folder.substr(3);
         if (folder.empty()) throw ConfigError("KT_DRIVES: \"" + entry + "\" names no folder");
         if (!drives.map(d, folder, cdrom))

@@ -111,7 +111,7 @@ TEST_F(Config, BadSettingsAreNamed) {
 }
 
 TEST_F(Config, VersionCountryMouseLimitsReport) {
-    env_values["KT_DRIVES"] = "C=" + dir / "home" + "; D = cd:" + dir / "cd";
+    env_values["KT_DRIVES"] = "C=" + dir / "home" + "; D = CD:" + dir / "cd";
     env_values["KT_DOS_VERSION"] = "3.2";
     env_values["KT_COUNTRY"] = "41";
     env_values["KT_MOUSE"] = "none";
@@ -119,6 +119,7 @@ TEST_F(Config, VersionCountryMouseLimitsReport) {
     env_values["KT_REPORT"] = dir / "r.txt";
     env_values["LANG"] = "fr_FR.UTF-8";
     kt::MachineConfig c = load();
+    EXPECT_TRUE(c.drives.drive(3)->cdrom);
     EXPECT_EQ(c.dos_major, 3);
     EXPECT_EQ(c.dos_minor, 20);
     EXPECT_EQ(c.country, 41);  // the setting wins over the locale
