@@ -120,7 +120,7 @@ double bare_inflate_seconds(const Bytes& archive, Bytes& out)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-double install_seconds(Fixture& f)
+double install_seconds(Fixture& f, bool store_data)
 {
     fs::remove_all(f.root / "c");
     fs::create_directories(f.root / "c" / "KESTRANE");
@@ -128,6 +128,7 @@ double install_seconds(Fixture& f)
     host_dos_map('C', (f.root / "c").string());
     host_dos_map('D', (f.root / "d").string());
     host_dos_set_current("D:\\");
+    host_dos_discard_data(!store_data);
     standins_reset();
     install_size = 2;
     auto start = Clock::now();
@@ -138,14 +139,18 @@ double install_seconds(Fixture& f)
 }
 
 // Both in one run, so the ratio compares like with like on a busy machine.
+// Argument 1: file data stored on the host's disk; 0: files made, data
+// discarded, which leaves the extraction's own work (inflate, CRC, filter,
+// DOS calls) against bare inflate.
 void BM_InstallAgainstBareInflate(benchmark::State& state)
 {
+    bool store_data = state.range(0) != 0;
     Fixture& f = fixture();
     Bytes out(f.unpacked + (1u << 20));
     double bare = 0, pipeline = 0;
     for (auto _ : state) {
         double b = bare_inflate_seconds(f.archive, out);
-        double p = install_seconds(f);
+        double p = install_seconds(f, store_data);
         bare += b;
         pipeline += p;
         state.SetIterationTime(p);
@@ -158,7 +163,7 @@ void BM_InstallAgainstBareInflate(benchmark::State& state)
     state.counters["install_MBps"] = mb / pipeline;
     state.counters["ratio"] = bare / pipeline;  // install throughput / inflate throughput
 }
-BENCHMARK(BM_InstallAgainstBareInflate)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_InstallAgainstBareInflate)->ArgName("store_data")->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // One frame per pass: flip_page waits for the next retrace of the 70 Hz
 // 640x350 mode, as the installation screen does.

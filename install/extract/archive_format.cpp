@@ -2,6 +2,9 @@
 
 #include <zlib.h>
 
+#include <bit>
+#include <cstring>
+
 uint8_t sum_state;
 
 uint32_t read_le32(const uint8_t* bytes)
@@ -139,10 +142,36 @@ uint32_t crc32_update(const uint8_t* bytes, uint32_t length, uint32_t crc)
     return static_cast<uint32_t>(::crc32(crc ^ 0xFFFFFFFFu, bytes, length)) ^ 0xFFFFFFFFu;
 }
 
+// Eight bytes at a time where the host keeps them little-end first: byte-wise
+// sums and differences in one 64-bit word, with no carry between bytes.
+static constexpr bool words_little_end = std::endian::native == std::endian::little;
+static constexpr uint64_t HIGH_BITS = 0x8080808080808080ull;
+
+static uint64_t add_bytes(uint64_t a, uint64_t b)
+{
+    return ((a & ~HIGH_BITS) + (b & ~HIGH_BITS)) ^ ((a ^ b) & HIGH_BITS);
+}
+
+static uint64_t sub_bytes(uint64_t a, uint64_t b)
+{
+    return ((a | HIGH_BITS) - (b & ~HIGH_BITS)) ^ ((a ^ ~b) & HIGH_BITS);
+}
+
 void sum_decode(uint8_t* bytes, uint32_t count)
 {
     uint8_t v = sum_state;
-    for (uint32_t i = 0; i < count; ++i) {
+    uint32_t i = 0;
+    for (; words_little_end && i + 8 <= count; i += 8) {
+        uint64_t x;
+        std::memcpy(&x, bytes + i, 8);
+        x = add_bytes(x, x << 8);
+        x = add_bytes(x, x << 16);
+        x = add_bytes(x, x << 32);
+        x = add_bytes(x, v * 0x0101010101010101ull);
+        std::memcpy(bytes + i, &x, 8);
+        v = static_cast<uint8_t>(x >> 56);
+    }
+    for (; i < count; ++i) {
         v = static_cast<uint8_t>(v + bytes[i]);
         bytes[i] = v;
     }
@@ -151,7 +180,15 @@ void sum_decode(uint8_t* bytes, uint32_t count)
 void sum_encode(uint8_t* bytes, uint32_t count)
 {
     uint8_t v = sum_state;
-    for (uint32_t i = 0; i < count; ++i) {
+    uint32_t i = 0;
+    for (; words_little_end && i + 8 <= count; i += 8) {
+        uint64_t x;
+        std::memcpy(&x, bytes + i, 8);
+        uint64_t d = sub_bytes(x, (x << 8) | v);
+        std::memcpy(bytes + i, &d, 8);
+        v = static_cast<uint8_t>(x >> 56);
+    }
+    for (; i < count; ++i) {
         uint8_t b = bytes[i];
         bytes[i] = static_cast<uint8_t>(b - v);
         v = b;

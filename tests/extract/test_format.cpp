@@ -58,6 +58,8 @@ TEST(ArchiveCrc, RunningValueCarriesAcrossPieces)
 
 TEST(RunningSum, DecodeThenEncodeRestoresBytesAcrossChunks)
 {
+    // Chunks of odd lengths, so the eight-at-a-time path and the byte tail
+    // both carry the state.
     kit::Bytes stored = kit::pattern(5000, 9);
     kit::Bytes work = stored;
     uint8_t expect = 0;
@@ -65,8 +67,9 @@ TEST(RunningSum, DecodeThenEncodeRestoresBytesAcrossChunks)
     for (uint8_t s : stored)
         written.push_back(expect = static_cast<uint8_t>(expect + s));
     sum_state = 0;
-    for (uint32_t at = 0; at < 5000; at += 1234) {
-        uint32_t n = std::min<uint32_t>(1234, 5000 - at);
+    const uint32_t steps[] = {1, 7, 8, 9, 1234, 15, 16, 3};
+    for (uint32_t at = 0, k = 0; at < 5000; at += steps[k++ % 8]) {
+        uint32_t n = std::min<uint32_t>(steps[k % 8], 5000 - at);
         sum_decode(work.data() + at, n);
         EXPECT_EQ(0, std::memcmp(work.data() + at, written.data() + at, n)) << "chunk at " << at;
         sum_encode(work.data() + at, n);

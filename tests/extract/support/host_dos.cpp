@@ -23,12 +23,21 @@ std::map<char, std::string> cwd;  // per drive, without drive and leading '\'
 char current_drive = 'C';
 uint64_t disk_left = UINT64_MAX;
 bool escape_seen = false;
+bool discard_data = false;
 
 std::string upper(std::string s)
 {
     for (char& c : s)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return s;
+}
+
+bool all_upper(const std::string& s)
+{
+    for (char c : s)
+        if (c >= 'a' && c <= 'z')
+            return false;
+    return true;
 }
 
 std::vector<std::string> split(const std::string& path)
@@ -80,14 +89,19 @@ bool to_host(const char* dos_path, std::string& host)
     }
     fs::path at = drives[drive];
     for (auto& p : stack) {
+        // The name as given, or in upper case (how every new name is made);
+        // only a name with lower-case letters is looked for in other
+        // spellings, so host folders are kept in upper case.
         fs::path next = at / p;
-        std::error_code ec;
-        if (!fs::exists(next, ec)) {
+        struct stat st;
+        if (::lstat(next.c_str(), &st) != 0) {
             next = at / upper(p);
-            if (fs::is_directory(at, ec))
+            if (::lstat(next.c_str(), &st) != 0 && !all_upper(p)) {
+                std::error_code ec;
                 for (auto& e : fs::directory_iterator(at, ec))
                     if (upper(e.path().filename().string()) == upper(p))
                         next = e.path();
+            }
         }
         at = next;
     }
@@ -104,6 +118,7 @@ void host_dos_reset()
     current_drive = 'C';
     disk_left = UINT64_MAX;
     escape_seen = false;
+    discard_data = false;
 }
 
 void host_dos_map(char drive, const std::string& folder) { drives[drive] = folder; }
@@ -122,6 +137,7 @@ std::string host_dos_current()
 void host_dos_disk_limit(uint64_t bytes) { disk_left = bytes; }
 void host_dos_no_disk_limit() { disk_left = UINT64_MAX; }
 bool host_dos_escape_seen() { return escape_seen; }
+void host_dos_discard_data(bool discard) { discard_data = discard; }
 
 uint16_t dos_create(const char* path, uint16_t, dos_handle* handle)
 {
@@ -178,7 +194,7 @@ uint16_t dos_write(dos_handle handle, const void* buffer, uint16_t count, uint16
     uint16_t allowed = disk_left < count ? static_cast<uint16_t>(disk_left) : count;
     if (allowed == 0)
         return 0;
-    ssize_t put = ::write(handle, buffer, allowed);
+    ssize_t put = discard_data ? allowed : ::write(handle, buffer, allowed);
     if (put < 0)
         return DOSERR_ACCESS_DENIED;
     *done = static_cast<uint16_t>(put);
