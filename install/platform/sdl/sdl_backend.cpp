@@ -1,5 +1,5 @@
-// The window back end: real time, the window's picture at each retrace, and
-// host input turned into the machine's keys, mouse and break keys.
+// The window back end: real time from a monotonic clock, sleeps that end
+// early for host input, the window's picture at each retrace.
 #include "platform/sdl/sdl_backend.h"
 
 #include <SDL.h>
@@ -9,11 +9,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/sdl/host_keys.h"
+#include "platform/sdl/host_input.h"
 #include "platform/sdl/pit_clock.h"
 #include "platform/sdl/sdl_window.h"
-#include "platform/sdl/typed_text.h"
-#include "platform/vga/vga.h"
 
 namespace kt {
 
@@ -50,7 +48,7 @@ public:
             if (t >= deadline) return;
             SDL_Event event;
             if (SDL_WaitEventTimeout(&event, static_cast<int>(sdl::wait_ms(deadline - t)))) {
-                const bool input = handle(event, in);
+                const bool input = input_.handle(event, in);
                 if (pump(in) || input) return;
             }
         }
@@ -74,92 +72,16 @@ private:
         last_pump_ = now();
         bool input = false;
         SDL_Event event;
-        while (SDL_PollEvent(&event)) input |= handle(event, in);
-        // A key whose character never came (a dead key, a composition) types nothing.
-        awaiting_text_ = 0;
-        echo_expected_ = false;
+        while (SDL_PollEvent(&event)) input |= input_.handle(event, in);
+        input_.end_of_batch();
         return input;
-    }
-
-    bool handle(const SDL_Event& e, MachineInput& in) {
-        switch (e.type) {
-        case SDL_KEYDOWN: return key_down(e.key.keysym, in);
-        case SDL_TEXTINPUT: return text(e.text.text, in);
-        case SDL_MOUSEMOTION: return mouse(e.motion.x, e.motion.y, in);
-        case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP:
-            set_button(e.button.button, e.type == SDL_MOUSEBUTTONDOWN);
-            return mouse(e.button.x, e.button.y, in);
-        case SDL_QUIT:  // closing the window is the user's Ctrl-Break
-            in.ctrl_break();
-            return true;
-        case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-                window_.needs_redraw();
-                window_.present(in.vga());
-            }
-            return false;
-        default: return false;
-        }
-    }
-
-    bool key_down(const SDL_Keysym& key, MachineInput& in) {
-        awaiting_text_ = 0;
-        echo_expected_ = false;
-        const sdl::KeyAction a = sdl::translate_key(key.scancode, key.sym, key.mod);
-        switch (a.kind) {
-        case sdl::KeyKind::word:
-            in.push_key(a.word);
-            // Keypad keys type their character as text too; it is already in the word.
-            echo_expected_ = (a.word & 0xFF) >= 0x20 && (a.word & 0xFF) < 0x7F;
-            return true;
-        case sdl::KeyKind::text: awaiting_text_ = a.word; return false;
-        case sdl::KeyKind::ctrl_c: in.ctrl_c(); return true;
-        case sdl::KeyKind::ctrl_break: in.ctrl_break(); return true;
-        case sdl::KeyKind::fullscreen: window_.toggle_fullscreen(); return false;
-        case sdl::KeyKind::none: return false;
-        }
-        return false;
-    }
-
-    bool text(const char* utf8, MachineInput& in) {
-        if (echo_expected_) {
-            echo_expected_ = false;
-            return false;
-        }
-        bool typed = false;
-        for (const char c : sdl::typed_cp437(utf8)) {
-            const uint8_t ch = static_cast<uint8_t>(c);
-            // The first character belongs to the key just pressed; more of them
-            // (an input method's composition) come as the BIOS gives Alt+keypad input.
-            in.push_key(awaiting_text_ ? sdl::text_word(awaiting_text_, ch) : key_word_for_char(ch));
-            awaiting_text_ = 0;
-            typed = true;
-        }
-        return typed;
-    }
-
-    bool mouse(int x, int y, MachineInput& in) {
-        const sdl::Box box = window_.box();
-        window_.show_cursor(!sdl::inside(box, x, y));
-        const sdl::PicturePoint p = sdl::to_picture(box, x, y);
-        in.mouse_state(p.x, p.y, buttons_);
-        return true;
-    }
-
-    void set_button(uint8_t sdl_button, bool down) {
-        const uint16_t bit = sdl_button == SDL_BUTTON_LEFT ? 1 : sdl_button == SDL_BUTTON_RIGHT ? 2
-                           : sdl_button == SDL_BUTTON_MIDDLE ? 4 : 0;
-        buttons_ = down ? (buttons_ | bit) : (buttons_ & ~bit);
     }
 
     std::chrono::steady_clock::time_point start_;  // the machine's time 0
     SdlVideo video_;  // declared before the window: destroyed after it
     sdl::Window window_;
-    uint64_t last_pump_ = 0;     // when host events were last looked at
-    uint16_t awaiting_text_ = 0;  // scan word of a key whose character comes as text
-    bool echo_expected_ = false;  // a keypad key's character will come as text again
-    uint16_t buttons_ = 0;        // bit 0 left, bit 1 right, bit 2 middle
+    sdl::HostInput input_{window_};
+    uint64_t last_pump_ = 0;  // when host events were last looked at
 };
 
 // Why no window can open here, or nullptr when one may. SDL falls back to
