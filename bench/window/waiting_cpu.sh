@@ -34,7 +34,7 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 export KT_BACKEND=sdl KT_DRIVES="C=$work/c" HOME="$work"
 (cd "$work" && exec "$program" >"$work/out" 2>"$work/err") &
 app_pid=$!
-wid=$(window_of "Kestrane" 20)
+wid=$(window_of "$(basename "$program")" 20)
 if [ -z "$wid" ]; then
     echo "no window appeared" >&2
     cat "$work/err" >&2

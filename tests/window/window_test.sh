@@ -65,9 +65,9 @@ export KT_BACKEND=sdl KT_DRIVES="C=$work/c" HOME="$work"
 (cd "$work" && exec "$program" >"$work/out" 2>"$work/err") &
 app_pid=$!
 
-wid=$(window_of "Kestrane" 20)
+wid=$(window_of "$(basename "$program")" 20)
 if [ -z "$wid" ]; then
-    echo "FAIL: no window appeared"; cat "$work/err"; exit 1
+    echo "FAIL: no window named $(basename "$program") appeared"; cat "$work/err"; exit 1
 fi
 size=$(window_size "$wid")
 [ "$size" = "1280x960" ] || fail "window is $size, not 1280x960"

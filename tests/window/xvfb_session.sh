@@ -25,9 +25,9 @@ xvfb_stop() {
     XVFB_PID=
 }
 
-# window_of TITLE SECONDS: prints the id of the visible window with that name.
+# window_of TITLE SECONDS: prints the id of the visible window with exactly that name.
 window_of() {
-    timeout "$2" xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n1
+    timeout "$2" xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -n1
 }
 
 # window_size ID: prints WIDTHxHEIGHT.

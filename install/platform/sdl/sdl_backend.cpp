@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "platform/sdl/host_input.h"
@@ -17,7 +18,13 @@ namespace kt {
 
 namespace {
 
-constexpr const char* TITLE = "Kestrane Setup";
+// The window is named after the program file ("install", "install_de"): the
+// builds install differently named games, and each user knows its program.
+std::string program_title() {
+    std::error_code error;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error || exe.filename().empty() ? std::string("Setup") : exe.filename().string();
+}
 
 // SDL itself, shut down after everything made with it is gone.
 struct SdlVideo {
@@ -31,7 +38,7 @@ class SdlBackend final : public Backend {
 public:
     explicit SdlBackend(std::chrono::steady_clock::time_point start) : start_(start) {}
 
-    bool open(std::string& error) { return window_.open(TITLE, error); }
+    bool open(std::string& error) { return window_.open(program_title().c_str(), error); }
 
     bool virtual_clock() const override { return false; }
 
