@@ -84,6 +84,7 @@ TEST(VgaWrite, ModeOneCopiesTheLatchesOfTheLastRead) {
     put(v, 0x0000, {0xAA, 0xBB, 0xCC, 0xDD});
     v.read_mem(0x0100);
     v.read_mem(0x8000);  // only the last read counts
+    v.write_mem(0x0200, 0xEE);  // and writes do not load the latches
     gc(v, 0x05, 0x01);
     gc(v, 0x08, 0x00);  // no effect in mode 1
     gc(v, 0x03, 0x18);  // nor the function
