@@ -141,6 +141,19 @@ TEST_F(SdlEvents, MouseArrivesInPicturePixels) {
     EXPECT_EQ(machine.buttons, 2);
 }
 
+TEST_F(SdlEvents, AltEnterTogglesFullScreenAndTypesNothing) {
+    SDL_Window* window = nullptr;
+    for (Uint32 id = 1; id < 100 && !window; ++id) window = SDL_GetWindowFromID(id);
+    ASSERT_NE(window, nullptr);
+    const auto full = [&] { return (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; };
+    EXPECT_FALSE(full());
+    deliver({key(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT)});
+    EXPECT_TRUE(full());
+    deliver({key(SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, KMOD_RALT)});
+    EXPECT_FALSE(full());
+    EXPECT_TRUE(machine.keys.empty());
+}
+
 TEST_F(SdlEvents, RetracePresentsAChangedPictureOnce) {
     machine.chip.set_mode(0x10);
     EXPECT_TRUE(machine.chip.picture_changed);
