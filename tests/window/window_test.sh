@@ -1,15 +1,15 @@
 #!/bin/bash
 # The SDL window of a real program under Xvfb.
-#   window_test.sh probe PROGRAM CLOSE_TOOL  the window probe: size, picture, keys, mouse,
-#                                            break keys, closing the window
+#   window_test.sh probe PROGRAM X_HELPER    the window probe: size, picture, keys, mouse,
+#                                            the cursor, break keys, closing the window
 #   window_test.sh installer PROGRAM         the installer: its window, and Esc on the first screen
 #   window_test.sh installer-quit PROGRAM    ... a click on the first screen's Quit button
-#   window_test.sh installer-close PROGRAM CLOSE_TOOL  ... closing the window (a Ctrl-Break)
+#   window_test.sh installer-close PROGRAM X_HELPER  ... closing the window (a Ctrl-Break)
 # Each way ends the installer with exit code 0.
 set -u
 mode=$1
 program=$2
-close_tool=${3:-}
+x_helper=${3:-}
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/xvfb_session.sh"
 
@@ -132,17 +132,22 @@ CLICKS
     [ "$(pixel 10 200)" = "#FF0000" ] || fail "picture does not start below the bar: $(pixel 10 200)"
     [ "$(pixel 799 799)" = "#0000FF" ] || fail "picture does not end above the bar: $(pixel 799 799)"
     [ "$(pixel 799 800)" = "#000000" ] || fail "no bar below the picture: $(pixel 799 800)"
+    # The system cursor is hidden over the picture and shown over the bars.
+    xdotool mousemove --window "$wid" 10 100
+    sleep 0.2
+    [ "$("$x_helper" cursor)" = shown ] || fail "no cursor over the bar"
     xdotool mousemove --window "$wid" 200 350 mousedown 1
     wait_for_line "buttons 1 at 160,87" 5 || fail "press in the resized window did not arrive at 160,87"
     xdotool mouseup 1
     wait_for_line "buttons 0 at 160,87" 5 || fail "release in the resized window did not arrive at 160,87"
+    [ "$("$x_helper" cursor)" = hidden ] || fail "the system cursor shows over the picture"
 
     xdotool key ctrl+c
     wait_for_line "ctrl-c 1" 5 || fail "Ctrl+C did not reach INT 23h"
     xdotool key ctrl+Pause
     wait_for_line "ctrl-break 1" 5 || fail "Ctrl+Pause did not reach INT 1Bh"
     # Closing the window is a Ctrl-Break; the program decides what follows.
-    "$close_tool" "$wid" || fail "could not ask the window to close"
+    "$x_helper" close "$wid" || fail "could not ask the window to close"
     wait_for_line "ctrl-break 2" 5 || fail "closing the window did not reach INT 1Bh"
 fi
 
@@ -159,7 +164,7 @@ installer-quit)
     sleep 0.3
     xdotool mouseup 1
     ;;
-installer-close) "$close_tool" "$wid" || fail "could not ask the window to close" ;;
+installer-close) "$x_helper" close "$wid" || fail "could not ask the window to close" ;;
 *) xdotool key Escape ;;
 esac
 status=
