@@ -130,28 +130,35 @@ void expect_demo_installed(const Machine& run, const Build& b, const std::string
 
 TEST(EndToEnd, EveryBuildInstallsTheDemoCd)
 {
+    // A click on the third size box chooses the Large install.
+    const char* large_intl = "key Enter; wait 5; key Enter; wait 5; click 424 236; wait 5; key Enter; wait 3000; key Enter";
+    const char* large_nl = "key Enter; wait 5; click 440 236; wait 5; key Enter; wait 3000; key Enter";
     struct Case {
         const Build* build;
         const char* env;
         char letter;
+        char size;
         const char* lang_line;
+        const char* script;
     } cases[] = {
-        {&intl, "", 'E', "LANGUAGE=ENG\r\n"},
-        {&intl, "KT_COUNTRY=33", 'F', "LANGUAGE=FRE\r\n"},
-        {&intl, "KT_COUNTRY=34", 'S', "LANGUAGE=SPA\r\n"},
-        {&intl, "KT_COUNTRY=39", 'I', "LANGUAGE=ITA\r\n"},
-        {&german, "", 'G', "LANGUAGE=GER\r\n"},
-        {&dutch, "", 'D', "LANGUAGE=NL\r\n"},
+        {&intl, "", 'E', '1', "LANGUAGE=ENG\r\n", nullptr},
+        {&intl, "KT_COUNTRY=33", 'F', '1', "LANGUAGE=FRE\r\n", nullptr},
+        {&intl, "KT_COUNTRY=34", 'S', '1', "LANGUAGE=SPA\r\n", nullptr},
+        {&intl, "KT_COUNTRY=39", 'I', '1', "LANGUAGE=ITA\r\n", nullptr},
+        {&intl, "KT_MOUSE=present", 'E', '3', "LANGUAGE=ENG\r\n", large_intl},
+        {&german, "", 'G', '1', "LANGUAGE=GER\r\n", nullptr},
+        {&dutch, "", 'D', '1', "LANGUAGE=NL\r\n", nullptr},
+        {&dutch, "KT_MOUSE=present", 'D', '3', "LANGUAGE=NL\r\n", large_nl},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.build->name) + " " + c.env);
+        SCOPED_TRACE(std::string(c.build->name) + " " + c.env + " size " + c.size);
         Machine run;
-        Outcome o = run.start(*c.build, DEMO_CD, c.env);
+        Outcome o = run.start(*c.build, DEMO_CD, c.env, c.script);
         EXPECT_EQ(o.exit_code, 0) << o.out;
         EXPECT_EQ(o.report, "exit=0\ncwd=C:\\" + std::string(c.build->dir) + "\n") << o.out;
         EXPECT_NE(o.out.find("C:\\" + std::string(c.build->dir) + "\\SOUND\\CLICK.VOC"), std::string::npos) << o.out;
         EXPECT_EQ(o.out.find("== Message =="), std::string::npos) << o.out;
-        expect_demo_installed(run, *c.build, archive_name(*c.build, '1', c.letter), c.lang_line);
+        expect_demo_installed(run, *c.build, archive_name(*c.build, c.size, c.letter), c.lang_line);
     }
 }
 

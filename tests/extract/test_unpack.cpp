@@ -7,6 +7,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 
 #include "archive_kit.h"
@@ -366,6 +367,33 @@ void run_case(const Case& c)
     for (const auto& [path, data] : kit::tree(m.c()))
         EXPECT_EQ(path.rfind("KESTRANE/", 0), 0u) << "written outside dest_dir: " << path;
     EXPECT_FALSE(host_dos_escape_seen());
+}
+
+// Whether a file goes through the running sum is decided once, from its own
+// name as stored: neither the display's upper-casing of the shown path nor a
+// dot in the install directory's name may change it half way.
+TEST(RunInstall, FilterChoiceIsTheFilesOwnAndFixed)
+{
+    struct Naming {
+        const char* dest;
+        const char* name;
+    } namings[] = {{"C:\\KESTRANE", "SOUND\\intro.voc"}, {"C:\\KEST.VER", "README"}, {"C:\\KEST.VER", "DATA\\LEVEL"}};
+    for (const auto& c : namings) {
+        SCOPED_TRACE(c.name);
+        kit::Machine m;
+        standins_reset();
+        std::strcpy(dest_dir, c.dest);
+        fs::create_directories(m.c() / (c.dest + 3));
+        Bytes data = kit::smooth(80000, 3);
+        put_entries_unchecked(m, {{c.name, data}});
+        FatalError e{};
+        ASSERT_FALSE(run_install_caught(&e)) << e.code << ' ' << e.arg;
+        std::string path = std::string(c.dest + 3) + "/" + c.name;
+        std::replace(path.begin(), path.end(), '\\', '/');
+        for (char& ch : path)
+            ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));  // DOS makes names upper case
+        EXPECT_TRUE(kit::read_bytes(m.c() / path) == data);
+    }
 }
 
 TEST(RunInstall, TableOfArchives)

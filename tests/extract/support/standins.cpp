@@ -25,7 +25,15 @@ void fatal_error(int16_t code, const char* arg)
     throw FatalError{code, arg ? arg : "(none)", arg != nullptr};
 }
 
-void draw_progress() { ++standin_counters.progress_draws; }
+// As the installation screen does: the name is shown in upper case, changed
+// in place after the file's first bytes are written.
+void draw_progress()
+{
+    ++standin_counters.progress_draws;
+    for (char* c = output_path; *c; ++c)
+        if (*c >= 'a' && *c <= 'z')
+            *c = static_cast<char>(*c - 'a' + 'A');
+}
 
 void event_turn()
 {
