@@ -71,7 +71,7 @@ if [ -z "$wid" ]; then
 fi
 size=$(window_size "$wid")
 [ "$size" = "1280x960" ] || fail "window is $size, not 1280x960"
-xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
+timeout 5 xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
 
 if [ "$mode" = probe ]; then
     wait_for_line "mouse present" 10 || fail "the probe did not start: $(cat "$work/err")"
