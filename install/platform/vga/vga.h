@@ -43,7 +43,8 @@ public:
 
     // The picture the monitor shows (mode 10h: 640x350 from the CRTC start
     // address) as RGB bytes, 3 per pixel, rows top to bottom. In text mode
-    // the picture is black.
+    // the picture is black; while a program holds the attribute palette
+    // (3C0h index written with bit 5 clear) only the border colour shows.
     void shown_rgb(uint8_t* out) const;  // 640 * 350 * 3 bytes
     // Colour index (0-15, before the attribute palette) of one pixel of the
     // page starting at plane offset `page_offset`; rows past 349 reach the
