@@ -1,6 +1,8 @@
 // The install step's throughput against bare inflate of the same stream, and
 // how long an interactive Large install takes when every pass of the file
-// loop waits for one frame.
+// loop waits for one frame. bench_extract runs on the virtual PC's own DOS
+// services; bench_extract_standin on the tests' host stand-in, which can
+// also drop the file data to show the extraction's own cost.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -14,8 +16,10 @@
 
 #include "cmp_archive.h"
 #include "flow/flow.h"
-#include "host_dos.h"
 #include "standins.h"
+#ifdef KT_BENCH_STANDIN_DOS
+#include "host_dos.h"
+#endif
 
 namespace fs = std::filesystem;
 using cmp::Bytes;
@@ -103,6 +107,30 @@ Fixture& fixture()
     return f;
 }
 
+// C: is a fresh hard disk folder, D: the CD with the archive.
+void fresh_machine(Fixture& f, bool store_data)
+{
+    fs::remove_all(f.root / "c");
+    fs::create_directories(f.root / "c" / "KESTRANE");
+#ifdef KT_BENCH_STANDIN_DOS
+    host_dos_reset();
+    host_dos_map('C', (f.root / "c").string());
+    host_dos_map('D', (f.root / "d").string());
+    host_dos_set_current("D:\\");
+    host_dos_discard_data(!store_data);
+#else
+    // The virtual PC builds itself from the environment at its first service.
+    (void)store_data;
+    static bool made = false;
+    if (!made) {
+        std::string drives = "C=" + (f.root / "c").string() + ";D=cd:" + (f.root / "d").string();
+        setenv("KT_DRIVES", drives.c_str(), 1);
+        setenv("KT_BACKEND", "headless", 1);
+        made = true;
+    }
+#endif
+}
+
 double bare_inflate_seconds(const Bytes& archive, Bytes& out)
 {
     auto start = Clock::now();
@@ -122,13 +150,7 @@ double bare_inflate_seconds(const Bytes& archive, Bytes& out)
 
 double install_seconds(Fixture& f, bool store_data)
 {
-    fs::remove_all(f.root / "c");
-    fs::create_directories(f.root / "c" / "KESTRANE");
-    host_dos_reset();
-    host_dos_map('C', (f.root / "c").string());
-    host_dos_map('D', (f.root / "d").string());
-    host_dos_set_current("D:\\");
-    host_dos_discard_data(!store_data);
+    fresh_machine(f, store_data);
     standins_reset();
     install_size = 2;
     auto start = Clock::now();
@@ -139,9 +161,9 @@ double install_seconds(Fixture& f, bool store_data)
 }
 
 // Both in one run, so the ratio compares like with like on a busy machine.
-// Argument 1: file data stored on the host's disk; 0: files made, data
-// discarded, which leaves the extraction's own work (inflate, CRC, filter,
-// DOS calls) against bare inflate.
+// Argument 1: file data stored on the host's disk; 0 (stand-in DOS only):
+// files made, data discarded, which leaves the extraction's own work
+// (inflate, CRC, filter, DOS calls) against bare inflate.
 void BM_InstallAgainstBareInflate(benchmark::State& state)
 {
     bool store_data = state.range(0) != 0;
@@ -163,8 +185,13 @@ void BM_InstallAgainstBareInflate(benchmark::State& state)
     state.counters["install_MBps"] = mb / pipeline;
     state.counters["ratio"] = bare / pipeline;  // install throughput / inflate throughput
 }
-BENCHMARK(BM_InstallAgainstBareInflate)->ArgName("store_data")->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_InstallAgainstBareInflate)->ArgName("store_data")->Arg(1)
+#ifdef KT_BENCH_STANDIN_DOS
+    ->Arg(0)
+#endif
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+#ifndef KT_BENCH_STANDIN_DOS
 // One frame per pass: flip_page waits for the next retrace of the 70 Hz
 // 640x350 mode, as the installation screen does.
 void BM_PacedLargeInstall(benchmark::State& state)
@@ -179,12 +206,7 @@ void BM_PacedLargeInstall(benchmark::State& state)
             auto now = Clock::now() - epoch;
             std::this_thread::sleep_until(epoch + (now / frame + 1) * frame);
         };
-        fs::remove_all(f.root / "c");
-        fs::create_directories(f.root / "c" / "KESTRANE");
-        host_dos_reset();
-        host_dos_map('C', (f.root / "c").string());
-        host_dos_map('D', (f.root / "d").string());
-        host_dos_set_current("D:\\");
+        fresh_machine(f, true);
         auto keep = on_flip_page;
         standins_reset();
         on_flip_page = keep;
@@ -202,6 +224,7 @@ void BM_PacedLargeInstall(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PacedLargeInstall)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+#endif
 
 }  // namespace
 

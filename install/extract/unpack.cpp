@@ -38,6 +38,7 @@ void open_archive()
 {
     join_path(archive_path, source_dir, archive_name);
     // A missing archive shows itself at the first header read.
+    archive_handle = -1;
     dos_open(archive_path, DOS_OPEN_READ, &archive_handle);
 }
 
