@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 
+#include "archive_cases.h"
 #include "archive_kit.h"
 #include "extract/archive_format.h"
 
@@ -254,6 +255,50 @@ TEST(EndToEnd, FailuresShowTheErrorInTheBuildsLanguageAndExit10)
             c.check(run.c() / c.build->dir);
         for (const auto& [path, data] : kit::tree(run.c()))
             EXPECT_EQ(path.rfind(std::string(c.build->dir) + "/", 0), 0u) << "outside the install directory: " << path;
+    }
+}
+
+// The English text of each fatal error, as the dialog shows it.
+std::string english_error(const kit::Expect& e)
+{
+    const char* format[] = {"Unable to find file \"%s\".", "Unable to create file \"%s\".",
+                            "File error reading from file \"%s\".", "File error writing to file \"%s\".",
+                            "Unable to make the directory \"%s\".",
+                            "Unable to find suitable drive to install program on.", "Installation aborted",
+                            "The unpacked file %s has a CRC error", "Packed file %s read error.",
+                            "Unable to allocate memory for workspace"};
+    char text[512];
+    std::snprintf(text, sizeof text, format[e.code], e.arg.c_str());
+    return text;
+}
+
+// The whole table of archives once more, through the international build:
+// the same files on disk, and for each fault the dialog's English text with
+// its argument, exit code 10 and the start directory made current.
+TEST(EndToEnd, TableOfArchivesThroughTheInstaller)
+{
+    for (const kit::ArchiveCase& c : kit::archive_cases()) {
+        kit::Knobs knobs;
+        Machine run;
+        fs::create_directories(run.c() / "KESTRANE");
+        c.setup({run.c(), run.cd()}, knobs);
+        if (knobs.abort_at_turn)
+            continue;  // a key in the middle of the install: its own case below
+        SCOPED_TRACE(c.what);
+        std::string env = knobs.disk_limit ? "KT_DISK_LIMIT=C:" + std::to_string(knobs.disk_limit) : "";
+        Outcome o = run.start(intl, run.cd(), env);
+        if (c.expect.ok) {
+            EXPECT_EQ(o.report, "exit=0\ncwd=C:\\KESTRANE\n") << o.out;
+            EXPECT_EQ(o.out.find("== Message =="), std::string::npos) << o.out;
+        } else {
+            EXPECT_EQ(o.report, "exit=10\ncwd=C:\\\n") << o.out;
+            std::string dialog = "== Message ==\n" + std::string(intl.heading) + "\n\n" + english_error(c.expect) + "\n[Quit]";
+            EXPECT_NE(o.out.find(dialog), std::string::npos) << o.out;
+        }
+        if (c.check)
+            c.check(run.c());
+        for (const auto& [path, data] : kit::tree(run.c()))
+            EXPECT_EQ(path.rfind("KESTRANE/", 0), 0u) << "outside the install directory: " << path;
     }
 }
 
