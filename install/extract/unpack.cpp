@@ -94,7 +94,8 @@ static uint32_t packed_bytes_present()
 static void take_directory_buffer()
 {
     // A hostile header must not make us take gigabytes: a directory the
-    // stream could never produce is the allocation failure it would have been.
+    // stream could never produce is the allocation failure it would be on a
+    // DOS machine.
     if (header.dir_size == 0 || !dir_size_possible(header.dir_size, packed_bytes_present()))
         fatal_error(errNoMemory, nullptr);
     dir_buf = static_cast<uint8_t*>(std::malloc(header.dir_size));

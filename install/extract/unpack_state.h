@@ -10,8 +10,8 @@
 inline constexpr uint32_t WINDOW_SIZE = 32768;
 inline constexpr uint16_t IN_BUF_SIZE = 8192;
 
-// The decoder's output window and the CRC table: one static block, as the
-// original kept them outside its single data segment.
+// The decoder's output window and the CRC table: one static block, which a
+// real-mode build keeps outside its single 64 KiB data segment.
 struct WorkBlock {
     uint8_t window[WINDOW_SIZE];
     uint32_t crc_table[256];
