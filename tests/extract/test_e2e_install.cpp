@@ -34,8 +34,7 @@ struct Build {
 // The international build starts on the drive screen; the German and Dutch
 // builds skip it when only one drive (C:) can take the game. The wait lets
 // the install finish before the last Enter, which ends the finished screen
-// or the error dialog. Keys are spaced by a few ticks: the screens take a
-// key each, and one that follows another at once is not seen.
+// or the error dialog. Keys are spaced by a few ticks, as a person types.
 const Build intl{"install", INSTALL_INTL, 'E', "KESTRANE", "LANGUAGE=ENG\r\n",
                  "key Enter; wait 5; key Enter; wait 5; key Enter; wait 3000; key Enter", "The following error occured"};
 const Build german{"install_de", INSTALL_DE, 'G', "ORLAVEN", "LANGUAGE=GER\r\n",
