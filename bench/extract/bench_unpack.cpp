@@ -2,7 +2,7 @@
 // how long an interactive Large install takes when every pass of the file
 // loop waits for one frame. bench_extract runs on the virtual PC's own DOS
 // services; bench_extract_standin on the tests' host stand-in, which can
-// also drop the file data to show the extraction's own cost.
+// also offer a disk that keeps nothing, to show the extraction's own cost.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -117,7 +117,7 @@ void fresh_machine(Fixture& f, bool store_data)
     host_dos_map('C', (f.root / "c").string());
     host_dos_map('D', (f.root / "d").string());
     host_dos_set_current("D:\\");
-    host_dos_discard_data(!store_data);
+    host_dos_null_disk(!store_data);
 #else
     // The virtual PC builds itself from the environment at its first service.
     (void)store_data;
@@ -161,9 +161,9 @@ double install_seconds(Fixture& f, bool store_data)
 }
 
 // Both in one run, so the ratio compares like with like on a busy machine.
-// Argument 1: file data stored on the host's disk; 0 (stand-in DOS only):
-// files made, data discarded, which leaves the extraction's own work
-// (inflate, CRC, filter, DOS calls) against bare inflate.
+// Argument 1: files stored on the host's disk; 0 (stand-in DOS only): a
+// disk that keeps nothing, which leaves the extraction's own work (inflate
+// through the window, CRC, filter, the file loop) against bare inflate.
 void BM_InstallAgainstBareInflate(benchmark::State& state)
 {
     bool store_data = state.range(0) != 0;

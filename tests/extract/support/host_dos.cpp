@@ -23,7 +23,8 @@ std::map<char, std::string> cwd;  // per drive, without drive and leading '\'
 char current_drive = 'C';
 uint64_t disk_left = UINT64_MAX;
 bool escape_seen = false;
-bool discard_data = false;
+bool null_disk = false;
+const dos_handle NULL_HANDLE = 30000;  // every file made on the null disk
 
 std::string upper(std::string s)
 {
@@ -109,6 +110,13 @@ bool to_host(const char* dos_path, std::string& host)
     return true;
 }
 
+bool on_null_disk(const char* path)
+{
+    char drive = path[0] && path[1] == ':' ? static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])))
+                                           : current_drive;
+    return null_disk && drive == 'C';
+}
+
 }  // namespace
 
 void host_dos_reset()
@@ -118,7 +126,7 @@ void host_dos_reset()
     current_drive = 'C';
     disk_left = UINT64_MAX;
     escape_seen = false;
-    discard_data = false;
+    null_disk = false;
 }
 
 void host_dos_map(char drive, const std::string& folder) { drives[drive] = folder; }
@@ -137,10 +145,14 @@ std::string host_dos_current()
 void host_dos_disk_limit(uint64_t bytes) { disk_left = bytes; }
 void host_dos_no_disk_limit() { disk_left = UINT64_MAX; }
 bool host_dos_escape_seen() { return escape_seen; }
-void host_dos_discard_data(bool discard) { discard_data = discard; }
+void host_dos_null_disk(bool on) { null_disk = on; }
 
 uint16_t dos_create(const char* path, uint16_t, dos_handle* handle)
 {
+    if (on_null_disk(path)) {
+        *handle = NULL_HANDLE;
+        return 0;
+    }
     std::string host;
     if (!to_host(path, host))
         return DOSERR_PATH_NOT_FOUND;
@@ -171,6 +183,8 @@ uint16_t dos_open(const char* path, uint8_t mode, dos_handle* handle)
 
 uint16_t dos_close(dos_handle handle)
 {
+    if (handle == NULL_HANDLE)
+        return 0;
     return handle >= 0 && ::close(handle) == 0 ? 0 : DOSERR_INVALID_HANDLE;
 }
 
@@ -191,10 +205,14 @@ uint16_t dos_write(dos_handle handle, const void* buffer, uint16_t count, uint16
     *done = 0;
     if (handle < 0)
         return DOSERR_INVALID_HANDLE;
+    if (handle == NULL_HANDLE) {
+        *done = count;
+        return 0;
+    }
     uint16_t allowed = disk_left < count ? static_cast<uint16_t>(disk_left) : count;
     if (allowed == 0)
         return 0;
-    ssize_t put = discard_data ? allowed : ::write(handle, buffer, allowed);
+    ssize_t put = ::write(handle, buffer, allowed);
     if (put < 0)
         return DOSERR_ACCESS_DENIED;
     *done = static_cast<uint16_t>(put);
@@ -226,6 +244,8 @@ uint16_t dos_rename(const char* from, const char* to)
 
 uint16_t dos_mkdir(const char* path)
 {
+    if (on_null_disk(path))
+        return 0;
     std::string host;
     if (!to_host(path, host))
         return DOSERR_PATH_NOT_FOUND;
@@ -255,6 +275,11 @@ uint16_t dos_chdir(const char* path)
 
 uint16_t dos_find_first(const char* pattern, uint16_t attributes, DosFindData* found)
 {
+    if (on_null_disk(pattern)) {
+        std::memset(found, 0, sizeof *found);
+        found->attributes = DOS_ATTR_DIRECTORY;
+        return 0;
+    }
     std::string host;
     if (!to_host(pattern, host))
         return DOSERR_PATH_NOT_FOUND;

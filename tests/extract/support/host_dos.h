@@ -14,8 +14,9 @@ std::string host_dos_current();                          // e.g. "C:\\KESTRANE"
 // Bytes that may still be written before writes come back short (a full disk).
 void host_dos_disk_limit(uint64_t bytes);
 void host_dos_no_disk_limit();
-// Files are made but their bytes are not stored (to time the extraction
-// without the host's file system).
-void host_dos_discard_data(bool discard);
+// Drive C: keeps nothing: files and directories made there are accepted
+// and forgotten, so a benchmark times the extraction without the host's
+// file system.
+void host_dos_null_disk(bool on);
 // Set when a path tried to leave its drive's folder.
 bool host_dos_escape_seen();
