@@ -66,7 +66,7 @@ struct Machine {
         std::string command = "cd '" + root.path.string() + "' && KT_BACKEND=headless KT_COUNTRY=1 KT_MOUSE=none " +
                               "KT_DRIVES='C=" + c().string() + ";D=cd:" + cd_folder.string() + "' " +
                               "KT_REPORT='" + report.string() + "' KT_SCRIPT='" + (script ? script : b.script) +
-                              "' " + extra_env + " timeout 120 '" + b.program + "' 2>&1";
+                              "' " + extra_env + " timeout 30 '" + b.program + "' 2>&1";
         Outcome o;
         FILE* p = popen(command.c_str(), "r");
         char buf[4096];
