@@ -14,5 +14,5 @@ run() {
 run build
 run build-asan
 run build-win -j1
-run build-fuzz -j1
+run build-fuzz -j1 -L fuzz
 exit $status
