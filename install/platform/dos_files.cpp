@@ -95,8 +95,10 @@ std::optional<DosFindData> describe_entry(const std::string& folder, const std::
     if (!dos_pattern_match(pattern, name)) return std::nullopt;
     std::string host = folder + (folder == "/" ? "" : "/") + host_name;
     struct stat lst, st;
-    if (lstat(host.c_str(), &lst) != 0 || stat(host.c_str(), &st) != 0) return std::nullopt;
+    if (lstat(host.c_str(), &lst) != 0) return std::nullopt;
+    st = lst;
     if (S_ISLNK(lst.st_mode)) {
+        if (stat(host.c_str(), &st) != 0) return std::nullopt;
         // A link leading outside the drive is not listed.
         char buf[PATH_MAX];
         if (!realpath(host.c_str(), buf)) return std::nullopt;

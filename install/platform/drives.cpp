@@ -1,7 +1,9 @@
 #include "platform/drives.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cstdlib>
@@ -53,34 +55,47 @@ bool valid_name(const std::string& name, bool wildcards) {
 }
 
 // The entry of host folder `dir` called `name` whatever its case; the exact
-// spelling wins, then the upper-case one, then the first case-insensitive match.
-std::optional<std::string> find_entry(const std::string& dir, const std::string& name) {
-    struct stat st;
-    if (lstat((dir + "/" + name).c_str(), &st) == 0) return name;
+// spelling wins, then the upper-case one, then the first case-insensitive
+// match in the folder's own order. `lst` gets the entry's lstat (st_mode 0
+// when it vanished after the scan named it). A name the host holds in either
+// spelling costs one lstat; only a name missing in both scans the folder.
+std::optional<std::string> find_entry(const std::string& dir, const std::string& name, struct stat& lst) {
+    std::string prefix = dir == "/" ? dir : dir + "/";
+    if (lstat((prefix + name).c_str(), &lst) == 0) return name;
     std::string up = upper(name);
-    if (up != name && lstat((dir + "/" + up).c_str(), &st) == 0) return up;
-    DIR* d = opendir(dir.c_str());
-    if (!d) return std::nullopt;
+    if (up != name && lstat((prefix + up).c_str(), &lst) == 0) return up;
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
     std::optional<std::string> found;
-    while (dirent* e = readdir(d)) {
-        std::string entry = e->d_name;
-        if (entry == "." || entry == "..") continue;
-        if (same_ignoring_case(entry, name)) {
-            found = entry;
-            break;
+    alignas(dirent64) char buf[32768];
+    while (!found) {
+        ssize_t n = getdents64(fd, buf, sizeof buf);
+        if (n <= 0) break;
+        for (ssize_t at = 0; at < n && !found;) {
+            const auto* e = reinterpret_cast<const dirent64*>(buf + at);
+            at += e->d_reclen;
+            std::string entry = e->d_name;
+            if (entry != "." && entry != ".." && same_ignoring_case(entry, name)) found = entry;
         }
     }
-    closedir(d);
+    ::close(fd);
+    if (found && lstat((prefix + *found).c_str(), &lst) != 0) lst = {};
     return found;
 }
 
-// 0 when the entry at `host` stays inside `root` (a link is followed to its
-// end), else DOS's access denied.
-uint16_t check_link(const std::string& host, const std::string& root) {
-    struct stat st;
-    if (lstat(host.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return 0;
+// Follows the entry at `host` (its lstat `lst`): a link must end inside
+// `root`, else DOS's access denied. `st` gets what the entry leads to; only a
+// link costs more system calls.
+uint16_t follow_entry(const std::string& host, const struct stat& lst, const std::string& root,
+                      struct stat& st, bool& exists) {
+    if (!S_ISLNK(lst.st_mode)) {
+        st = lst;
+        exists = lst.st_mode != 0;
+        return 0;
+    }
     auto target = canonical(host);
     if (!target || !inside(*target, root)) return DOSERR_ACCESS_DENIED;
+    exists = stat(host.c_str(), &st) == 0;
     return 0;
 }
 
@@ -181,6 +196,7 @@ uint16_t DosDrives::resolve(const char* dos_path, ResolvedPath& out, bool patter
     for (size_t i = 0; i < names.size(); ++i) {
         bool last = i + 1 == names.size();
         std::string name = names[i];
+        struct stat lst;
         if (i >= known) {
             if (!valid_name(name, pattern && last)) return DOSERR_PATH_NOT_FOUND;
             if (last && pattern) {
@@ -190,7 +206,7 @@ uint16_t DosDrives::resolve(const char* dos_path, ResolvedPath& out, bool patter
                 out.exists = out.is_dir = true;
                 return 0;
             }
-            auto found = find_entry(host, cp437_to_utf8(name));
+            auto found = find_entry(host, cp437_to_utf8(name), lst);
             if (!found) {
                 if (!last) return DOSERR_PATH_NOT_FOUND;
                 out.parts.push_back(upper(cp437_to_utf8(name)));
@@ -199,11 +215,13 @@ uint16_t DosDrives::resolve(const char* dos_path, ResolvedPath& out, bool patter
                 return 0;
             }
             name = *found;
+        } else if (lstat(below(name).c_str(), &lst) != 0) {
+            lst = {};
         }
         std::string next = below(name);
-        if (uint16_t err = check_link(next, d->root)) return err;
         struct stat st;
-        bool exists = stat(next.c_str(), &st) == 0;
+        bool exists = false;
+        if (uint16_t err = follow_entry(next, lst, d->root, st, exists)) return err;
         if (!last && (!exists || !S_ISDIR(st.st_mode))) return DOSERR_PATH_NOT_FOUND;
         out.parts.push_back(name);
         host = next;
