@@ -23,6 +23,7 @@ void GraphicsController::derive() {
     compare = lanes(regs[COLOUR_COMPARE]);
     care = lanes(regs[COLOUR_DONT_CARE]);
     bit_mask = spread(regs[BIT_MASK]);
+    fixed = set_reset & enable_set_reset;
     rotate = regs[DATA_ROTATE] & 0x07;
     function = static_cast<Function>((regs[DATA_ROTATE] >> 3) & 0x03);
     write_mode = regs[MODE] & 0x03;

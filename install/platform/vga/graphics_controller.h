@@ -33,6 +33,7 @@ struct GraphicsController {
     uint32_t compare = 0;           // colour compare as lanes
     uint32_t care = 0;              // lanes that take part in a compare
     uint32_t bit_mask = 0;          // bit mask in every lane
+    uint32_t fixed = 0;             // set_reset & enable_set_reset: the write mode 0 lanes fixed by set/reset
     uint8_t rotate = 0;
     Function function = REPLACE;
     uint8_t write_mode = 0;

@@ -11,10 +11,9 @@ constexpr uint32_t spread(uint8_t byte) { return byte * 0x01010101u; }
 
 // FFh in the lane of every plane whose bit is set in the low four bits.
 constexpr uint32_t lanes(uint8_t plane_bits) {
-    uint32_t out = 0;
-    for (int p = 0; p < 4; ++p)
-        if (plane_bits & (1u << p)) out |= 0xFFu << (8 * p);
-    return out;
+    // The multiply moves bit p to bit 8p (no two products overlap), the
+    // second one fills each lane from its low bit.
+    return ((plane_bits & 0x0Fu) * 0x00204081u & 0x01010101u) * 0xFFu;
 }
 
 constexpr uint8_t lane(uint32_t word, int plane) {

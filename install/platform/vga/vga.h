@@ -6,12 +6,14 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/vga/attribute_controller.h"
 #include "platform/vga/crtc.h"
 #include "platform/vga/dac.h"
 #include "platform/vga/graphics_controller.h"
+#include "platform/vga/lanes.h"
 #include "platform/vga/sequencer.h"
 
 namespace kt {
@@ -20,7 +22,8 @@ class Vga {
 public:
     Vga();
 
-    // CPU access to segment A000h at `offset` (both display pages).
+    // CPU access to segment A000h at `offset` (both display pages). Inline:
+    // a screen redraw makes hundreds of thousands of them.
     uint8_t read_mem(uint16_t offset);
     void write_mem(uint16_t offset, uint8_t value);
 
@@ -37,7 +40,9 @@ public:
 
     uint8_t mode() const;
     uint16_t start_address() const;  // CRTC 0Ch/0Dh
-    const uint8_t* plane(int index) const;  // 65536 bytes; nullptr outside 0-3
+    // 65536 bytes, valid until the next memory write or mode set; nullptr
+    // outside 0-3.
+    const uint8_t* plane(int index) const;
     uint8_t dac(int reg, int component) const;  // 6-bit value
     uint8_t palette_register(int index) const;  // 0-15, 16 = border (as AX=1002h)
 
@@ -61,14 +66,30 @@ public:
     mutable bool picture_changed = true;
 
 private:
-    void load_mode_registers(uint8_t mode);
-    // Raises picture_changed when a write at `offset` lands in the shown page.
-    void note_write(uint16_t offset);
+    // How a CPU byte reaches the planes: the write mode, with the common
+    // cases of plain replacement apart so that they skip the function.
+    enum class WriteOp : uint8_t { MODE0, MODE0_LOGIC, MODE1, MODE2, MODE3, MODE3_LOGIC };
 
-    // Planes apart, as the monitor scans them; the four latches together in
-    // one word (plane p in bits 8p-8p+7) so one operation covers all planes.
-    std::array<std::array<uint8_t, 65536>, 4> planes_{};
+    void load_mode_registers(uint8_t mode);
+    // Works out write_op_ and the shown span from the registers; called after
+    // every register write that can change them.
+    void derive_access();
+
+    // The four planes side by side: one word per offset, plane p in bits
+    // 8p-8p+7, the layout of the latches, so that a latched access moves all
+    // planes in one load or store.
+    std::array<uint32_t, 65536> memory_{};
     uint32_t latches_ = 0;
+    WriteOp write_op_ = WriteOp::MODE0;
+    // A write at an offset less than shown_span_ past shown_start_ can change
+    // the picture (the span is 0 outside graphics mode or with no plane
+    // enabled).
+    uint16_t shown_start_ = 0;
+    uint16_t shown_span_ = 0;
+    // plane() hands out each plane on its own, copied from memory_ when asked
+    // for after a write.
+    mutable bool plane_copy_stale_ = true;
+    mutable std::unique_ptr<std::array<std::array<uint8_t, 65536>, 4>> plane_copy_;
     vga::Sequencer seq_;
     vga::GraphicsController gc_;
     vga::Crtc crtc_;
@@ -77,6 +98,52 @@ private:
     uint8_t misc_ = 0;  // 3C2h write, 3CCh read
     uint8_t mode_ = 3;  // the BIOS mode last set
 };
+
+inline uint8_t Vga::read_mem(uint16_t offset) {
+    latches_ = memory_[offset];
+    if (gc_.read_mode == 0) return vga::lane(latches_, gc_.read_plane);
+    // Read mode 1: a bit is 1 where the pixel's colour equals colour compare
+    // in every plane that colour don't care lets take part.
+    uint32_t differ = (latches_ ^ gc_.compare) & gc_.care;
+    differ |= differ >> 16;
+    differ |= differ >> 8;
+    return static_cast<uint8_t>(~differ);
+}
+
+inline void Vga::write_mem(uint16_t offset, uint8_t value) {
+    using vga::rotate_right;
+    using vga::spread;
+    const uint32_t latches = latches_;
+    uint32_t data;
+    uint32_t mask = gc_.bit_mask;
+    switch (write_op_) {
+    case WriteOp::MODE0:
+        data = (spread(rotate_right(value, gc_.rotate)) & ~gc_.enable_set_reset) | gc_.fixed;
+        break;
+    case WriteOp::MODE0_LOGIC:
+        data = gc_.combine((spread(rotate_right(value, gc_.rotate)) & ~gc_.enable_set_reset) | gc_.fixed, latches);
+        break;
+    case WriteOp::MODE1:  // the latches go back unchanged: bit mask and function do not apply
+        data = latches;
+        break;
+    case WriteOp::MODE2:  // the CPU byte's low four bits are a colour for all 8 pixels
+        data = gc_.combine(vga::lanes(value), latches);
+        break;
+    case WriteOp::MODE3:  // set/reset colour, the rotated CPU byte narrowing the bit mask
+        data = gc_.set_reset;
+        mask &= spread(rotate_right(value, gc_.rotate));
+        break;
+    default:  // MODE3_LOGIC
+        data = gc_.combine(gc_.set_reset, latches);
+        mask &= spread(rotate_right(value, gc_.rotate));
+        break;
+    }
+    data = latches ^ ((data ^ latches) & mask);
+    uint32_t& word = memory_[offset];
+    word ^= (word ^ data) & seq_.write_planes;
+    plane_copy_stale_ = true;
+    if (static_cast<uint16_t>(offset - shown_start_) < shown_span_) picture_changed = true;
+}
 
 // Writes the shown picture as a 640x350 RGB PNG. Returns false (and sets
 // `error`) when the file cannot be written.

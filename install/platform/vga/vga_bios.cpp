@@ -58,6 +58,7 @@ void Vga::load_mode_registers(uint8_t mode) {
     crtc_.load(m->crtc);
     crtc_.index = 0;
     attr_.load(m->attr);
+    derive_access();
 }
 
 // AL bit 7 asks the BIOS to keep video memory; a mode the machine lacks
@@ -68,7 +69,8 @@ void Vga::set_mode(uint8_t mode) {
     load_mode_registers(number);
     dac_.load_default();
     if (!(mode & 0x80))
-        for (auto& p : planes_) p.fill(0);
+        memory_.fill(0);
+    plane_copy_stale_ = true;
     picture_changed = true;
 }
 
@@ -89,10 +91,6 @@ void Vga::set_dac_block(uint16_t first, uint16_t count, const uint8_t* rgb) {
 uint8_t Vga::mode() const { return mode_; }
 
 uint16_t Vga::start_address() const { return crtc_.start_address(); }
-
-const uint8_t* Vga::plane(int index) const {
-    return index >= 0 && index < 4 ? planes_[index].data() : nullptr;
-}
 
 uint8_t Vga::dac(int reg, int component) const {
     if (reg < 0 || reg > 255 || component < 0 || component > 2) return 0;

@@ -46,8 +46,9 @@ void Vga::shown_rgb(uint8_t* out) const {
     uint16_t address = crtc_.start_address();
     for (int y = 0; y < HEIGHT; ++y) {
         for (int b = 0; b < ROW_BYTES; ++b, ++address) {
-            const uint64_t eight = PIXEL_BITS[planes_[0][address]] | PIXEL_BITS[planes_[1][address]] << 1 |
-                                   PIXEL_BITS[planes_[2][address]] << 2 | PIXEL_BITS[planes_[3][address]] << 3;
+            const uint32_t word = memory_[address];
+            const uint64_t eight = PIXEL_BITS[word & 0xFF] | PIXEL_BITS[word >> 8 & 0xFF] << 1 |
+                                   PIXEL_BITS[word >> 16 & 0xFF] << 2 | PIXEL_BITS[word >> 24] << 3;
             for (int x = 0; x < 8; ++x, out += 3) std::memcpy(out, colours[eight >> (8 * x) & 0x0F], 3);
         }
     }
@@ -59,7 +60,7 @@ uint8_t Vga::pixel(uint16_t page_offset, int x, int y) const {
         static_cast<uint16_t>(page_offset + static_cast<uint32_t>(y) * ROW_BYTES + x / 8);
     const int bit = 7 - x % 8;
     int colour = 0;
-    for (int p = 0; p < 4; ++p) colour |= (planes_[p][address] >> bit & 1) << p;
+    for (int p = 0; p < 4; ++p) colour |= (vga::lane(memory_[address], p) >> bit & 1) << p;
     return static_cast<uint8_t>(colour);
 }
 

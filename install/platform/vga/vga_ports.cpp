@@ -35,7 +35,10 @@ void Vga::out(uint16_t port, uint8_t value) {
         break;
     case 0x3C2: misc_ = value; break;
     case 0x3C4: seq_.index = value; break;
-    case 0x3C5: seq_.write(value); break;
+    case 0x3C5:
+        seq_.write(value);
+        derive_access();
+        break;
     case 0x3C6:
         if (dac_.pel_mask != value) picture_changed = true;
         dac_.pel_mask = value;
@@ -46,10 +49,14 @@ void Vga::out(uint16_t port, uint8_t value) {
         if (dac_.write_data(value)) picture_changed = true;
         break;
     case 0x3CE: gc_.index = value; break;
-    case 0x3CF: gc_.write(value); break;
+    case 0x3CF:
+        gc_.write(value);
+        derive_access();
+        break;
     case 0x3D4: crtc_.index = value; break;
     case 0x3D5:
         if (crtc_.write(value)) picture_changed = true;
+        derive_access();
         break;
     default: break;
     }
