@@ -37,12 +37,15 @@ struct HandlerScope {
 
 }  // namespace
 
-Machine& machine() {
-    if (!installed) installed = machine_from_environment_or_exit(true);
+Machine& detail::machine_from_environment() {
+    if (!installed) install_machine(machine_from_environment_or_exit(true));
     return *installed;
 }
 
-void install_machine(std::unique_ptr<Machine> m) { installed = std::move(m); }
+void install_machine(std::unique_ptr<Machine> m) {
+    detail::current_machine = m.get();
+    installed = std::move(m);
+}
 
 Machine::Machine(MachineConfig config, std::unique_ptr<Backend> backend)
     : drives_(std::move(config.drives)),
@@ -354,17 +357,5 @@ void Machine::out(uint16_t port, uint8_t value) {
     if (vga_port(port)) vga_.out(port, value);
 }
 
-uint8_t Machine::peek(uint16_t segment, uint16_t offset) {
-    status_in_a_row_ = false;
-    uint32_t linear = (static_cast<uint32_t>(segment) << 4) + offset;
-    if (linear >= 0xA0000 && linear < 0xB0000) return vga_.read_mem(static_cast<uint16_t>(linear - 0xA0000));
-    return 0xFF;
-}
-
-void Machine::poke(uint16_t segment, uint16_t offset, uint8_t value) {
-    status_in_a_row_ = false;
-    uint32_t linear = (static_cast<uint32_t>(segment) << 4) + offset;
-    if (linear >= 0xA0000 && linear < 0xB0000) vga_.write_mem(static_cast<uint16_t>(linear - 0xA0000), value);
-}
 
 }  // namespace kt

@@ -69,8 +69,18 @@ public:
     void int33(Regs& r);
     uint8_t in(uint16_t port);
     void out(uint16_t port, uint8_t value);
-    uint8_t peek(uint16_t segment, uint16_t offset);
-    void poke(uint16_t segment, uint16_t offset, uint8_t value);
+    // Memory: only video memory (A000h-AFFFh) answers; inline because a
+    // screen redraw is one call per byte.
+    uint8_t peek(uint16_t segment, uint16_t offset) {
+        status_in_a_row_ = false;
+        const uint32_t in_video = (static_cast<uint32_t>(segment) << 4) + offset - 0xA0000u;
+        return in_video < 0x10000u ? vga_.read_mem(static_cast<uint16_t>(in_video)) : 0xFF;
+    }
+    void poke(uint16_t segment, uint16_t offset, uint8_t value) {
+        status_in_a_row_ = false;
+        const uint32_t in_video = (static_cast<uint32_t>(segment) << 4) + offset - 0xA0000u;
+        if (in_video < 0x10000u) vga_.write_mem(static_cast<uint16_t>(in_video), value);
+    }
 
     isr_t vector(uint8_t n) const { return vectors_[n]; }
     void set_vector(uint8_t n, isr_t handler) { vectors_[n] = handler; }
@@ -124,9 +134,19 @@ private:
     uint64_t last_retrace_frame_ = 0;
 };
 
+namespace detail {
+// The installed machine as a plain pointer, for the inline machine() below.
+inline Machine* current_machine = nullptr;
+Machine& machine_from_environment();
+}  // namespace detail
+
 // The installed machine; made from the environment on first use when none
 // was installed.
-Machine& machine();
+inline Machine& machine() {
+    if (Machine* m = detail::current_machine) [[likely]]
+        return *m;
+    return detail::machine_from_environment();
+}
 // Installs a machine (tests install one with their own back end); null
 // removes it.
 void install_machine(std::unique_ptr<Machine> m);
