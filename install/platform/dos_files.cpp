@@ -381,11 +381,10 @@ uint16_t DosFiles::find_first(const char* pattern, uint16_t attributes, DosFindD
     if (r.last.empty() || attributes == DOS_ATTR_VOLUME) return DOSERR_NO_MORE_FILES;
     const Drive* d = drives_.drive(r.drive);
     Search search;
-    DIR* dir = opendir(r.host.c_str());
-    if (!dir) return DOSERR_PATH_NOT_FOUND;
-    while (dirent* e = readdir(dir))
-        if (auto f = describe_entry(r.host, e->d_name, *d, attributes, r.last)) search.matches.push_back(*f);
-    closedir(dir);
+    const std::vector<std::string>* names = drives_.folder_names(r.host);
+    if (!names) return DOSERR_PATH_NOT_FOUND;
+    for (const std::string& name : *names)
+        if (auto f = describe_entry(r.host, name, *d, attributes, r.last)) search.matches.push_back(*f);
     std::sort(search.matches.begin(), search.matches.end(),
               [](const DosFindData& x, const DosFindData& y) { return std::strcmp(x.name, y.name) < 0; });
     uint32_t id = next_search_++;

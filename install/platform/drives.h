@@ -9,8 +9,11 @@
 // the host side.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,6 +31,8 @@ struct Drive {
 };
 
 // A DOS path resolved on the host.
+class FolderNames;
+
 struct ResolvedPath {
     int drive = 0;                   // 0 = A:
     std::vector<std::string> parts;  // host names below the drive root
@@ -71,9 +76,17 @@ public:
     // mapped drive; returns false otherwise.
     bool enter_host_folder(const std::string& host_path);
 
+    // The names in host folder `host` (not "." and ".."), in the folder's own
+    // order; null when it cannot be read. `st`, when given, is the folder's
+    // stat. Folders on local file systems are read once and kept exact by the
+    // host's change notices, so a name missing in every spelling costs no
+    // scan. The answer is good until the next call.
+    const std::vector<std::string>* folder_names(const std::string& host, const struct stat* st = nullptr) const;
+
 private:
     std::array<std::optional<Drive>, DRIVE_COUNT> drives_;
     int current_ = 2;
+    mutable std::shared_ptr<FolderNames> folders_;  // made at the first scan
 };
 
 // DOS's view of a host name: code page 437, ASCII letters upper case.

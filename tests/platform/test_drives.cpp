@@ -2,6 +2,8 @@
 // drive's folder, new names upper case, per-drive current directories.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/drives.h"
 #include "platform/pc.h"
 #include "test_support.h"
@@ -83,6 +85,72 @@ TEST_F(Drives, LinksLeadingOutsideTheDriveAreRefused) {
     EXPECT_EQ(drives.chdir("C:\\ESCAPE"), DOSERR_ACCESS_DENIED);
     ASSERT_EQ(drives.resolve("C:\\INSIDE\\KESTRANE\\README.TXT", r), 0);
     EXPECT_TRUE(r.exists);
+}
+
+TEST_F(Drives, TheExactSpellingWinsThenTheUpperCaseOne) {
+    write_file(dir / "c/Games/data.txt", "1");
+    write_file(dir / "c/Games/DATA.TXT", "2");
+    write_file(dir / "c/Games/Data.txt", "3");
+    const std::pair<const char*, const char*> cases[] = {
+        {"C:\\GAMES\\Data.txt", "Games/Data.txt"},
+        {"C:\\GAMES\\data.txt", "Games/data.txt"},
+        {"C:\\GAMES\\dAtA.tXt", "Games/DATA.TXT"},
+    };
+    for (const auto& [dos, host] : cases) {
+        SCOPED_TRACE(dos);
+        kt::ResolvedPath r;
+        ASSERT_EQ(drives.resolve(dos, r), 0);
+        EXPECT_EQ(r.host, root + "/" + host);
+    }
+}
+
+// Folder listings are kept between calls: every change the host makes in
+// between, in the folder or to the folder itself, must show at the next
+// lookup in any spelling.
+TEST_F(Drives, LookupsSeeHostChangesMadeBetweenCalls) {
+    struct Step {
+        const char* what;
+        std::function<void()> host_change;
+        const char* dos;
+        uint16_t error;
+        const char* host;  // below C:'s folder
+        bool exists;
+    };
+    const Step steps[] = {
+        {"missing name", [] {}, "C:\\GAMES\\NOTES.TXT", 0, "Games/NOTES.TXT", false},
+        {"file made", [&] { write_file(dir / "c/Games/notes.txt", "n"); }, "C:\\GAMES\\NOTES.TXT", 0,
+         "Games/notes.txt", true},
+        {"file gone", [&] { fs::remove(dir / "c/Games/notes.txt"); }, "C:\\GAMES\\NOTES.TXT", 0, "Games/NOTES.TXT",
+         false},
+        {"file renamed in", [&] { write_file(dir / "c/Games/x", "x"); fs::rename(dir / "c/Games/x", dir / "c/Games/Notes.Txt"); },
+         "C:\\GAMES\\notes.txt", 0, "Games/Notes.Txt", true},
+        {"folder renamed away", [&] { fs::rename(dir / "c/Games", dir / "c/Spiele"); },
+         "C:\\GAMES\\KESTRANE\\README.TXT", DOSERR_PATH_NOT_FOUND, "", false},
+        {"folder under its new name", [] {}, "C:\\SPIELE\\KESTRANE\\README.TXT", 0, "Spiele/Kestrane/readme.txt",
+         true},
+        {"folder replaced by another spelling",
+         [&] {
+             fs::remove_all(dir / "c/Spiele/Kestrane");
+             write_file(dir / "c/Spiele/kestrane/Readme.Txt", "r");
+         },
+         "C:\\SPIELE\\KESTRANE\\README.TXT", 0, "Spiele/kestrane/Readme.Txt", true},
+        {"second spelling beside the first",
+         [&] { write_file(dir / "c/Spiele/kestrane/readme.TXT", "r"); }, "C:\\SPIELE\\KESTRANE\\ReadMe.txt", 0, "",
+         true},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.host_change();
+        kt::ResolvedPath r;
+        ASSERT_EQ(drives.resolve(s.dos, r), s.error);
+        if (s.error) continue;
+        EXPECT_EQ(r.exists, s.exists);
+        if (*s.host) {
+            EXPECT_EQ(r.host, root + "/" + s.host);
+        } else {
+            EXPECT_TRUE(fs::is_regular_file(r.host)) << r.host;
+        }
+    }
 }
 
 TEST_F(Drives, EachDriveKeepsItsOwnDirectory) {

@@ -160,6 +160,21 @@ TEST_F(Files, FindFirstListsFilesAndDirectoriesOnRequest) {
     EXPECT_GE(f.date >> 9, 0);
 }
 
+TEST_F(Files, FindFirstSeesHostChangesMadeBetweenSearches) {
+    ASSERT_EQ(find_all("C:\\*.*", 0), (std::vector<std::string>{"A.TXT", "B.DAT"}));
+    write_file(dir / "c/later.txt", "l");
+    fs::remove(dir / "c/B.DAT");
+    EXPECT_EQ(find_all("C:\\*.*", 0), (std::vector<std::string>{"A.TXT", "LATER.TXT"}));
+    dos_handle h = -1;
+    ASSERT_EQ(files.create("C:\\SUB\\made.txt", DOS_ATTR_NORMAL, &h), 0);
+    files.close(h);
+    EXPECT_EQ(find_all("C:\\SUB\\*.*", 0), (std::vector<std::string>{"MADE.TXT"}));
+    fs::rename(dir / "c/Sub", dir / "c/Other");
+    DosFindData f;
+    EXPECT_EQ(files.find_first("C:\\SUB\\*.*", 0, &f), DOSERR_PATH_NOT_FOUND);
+    EXPECT_EQ(find_all("C:\\OTHER\\*.*", 0), (std::vector<std::string>{"MADE.TXT"}));
+}
+
 TEST(DosPattern, MatchesNameAndExtensionApart) {
     struct Case {
         const char* pattern;
