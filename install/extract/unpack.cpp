@@ -54,7 +54,7 @@ static uint32_t read_header_field()
 static void end_inflater()
 {
     if (inflater_open)
-        inflateEnd(&inflater);
+        inflateBackEnd(&inflater);
     inflater_open = false;
 }
 
@@ -104,34 +104,45 @@ static void take_directory_buffer()
     dir_fill = 0;
 }
 
+// The decoder asks for input only when it has used up what it was given; it
+// starves (and the stream is at fault) once packed_size bytes are used.
+static unsigned take_input(void*, unsigned char** next)
+{
+    if (packed_left <= 0)
+        return 0;
+    refill_input();
+    *next = inflater.next_in;
+    return inflater.avail_in;
+}
+
+static uint32_t last_window;  // bytes of the last, partly filled window
+
+// The decoder writes straight into work.window and hands it over whenever it
+// is full. The partly filled last window comes also when the stream is at
+// fault, so it waits until the decoder says how the stream ended.
+static int take_output(void*, unsigned char* window, unsigned length)
+{
+    if (length == WINDOW_SIZE)
+        flush_output(window, WINDOW_SIZE);
+    else
+        last_window = length;
+    return 0;
+}
+
 static void decode_stream()
 {
     std::memset(&inflater, 0, sizeof inflater);
-    if (inflateInit2(&inflater, -15) != Z_OK)
+    if (inflateBackInit(&inflater, 15, work.window) != Z_OK)
         stream_fault();
     inflater_open = true;
-    uint32_t pos = 0;
-    for (;;) {
-        if (inflater.avail_in == 0 && packed_left > 0)
-            refill_input();
-        inflater.next_out = work.window + pos;
-        inflater.avail_out = WINDOW_SIZE - pos;
-        int ret = inflate(&inflater, Z_NO_FLUSH);
-        pos = WINDOW_SIZE - inflater.avail_out;
-        if (pos == WINDOW_SIZE) {
-            flush_output(work.window, WINDOW_SIZE);
-            pos = 0;
-        }
-        if (ret == Z_STREAM_END)
-            break;
-        // Z_BUF_ERROR with input left to give is only a pause; without, the
-        // stream wanted more than packed_size bytes.
-        bool starved = ret == Z_BUF_ERROR && inflater.avail_in == 0 && packed_left <= 0;
-        if ((ret != Z_OK && ret != Z_BUF_ERROR) || starved)
-            stream_fault();
-    }
+    last_window = 0;
+    // Raw deflate data; a bad stream, or one that wants more than
+    // packed_size bytes, is a fault.
+    int ret = inflateBack(&inflater, take_input, nullptr, take_output, nullptr);
+    if (ret != Z_STREAM_END)
+        stream_fault();
     end_inflater();
-    flush_output(work.window, pos);
+    flush_output(work.window, last_window);
 }
 
 void unpack_archive()
