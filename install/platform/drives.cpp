@@ -238,6 +238,8 @@ private:
                 at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
                 notice(*e);
             }
+            // A read that left room for one more notice emptied the queue.
+            if (static_cast<size_t>(n) + sizeof(inotify_event) + NAME_MAX + 1 <= sizeof buf) return;
         }
     }
 
