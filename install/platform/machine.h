@@ -73,11 +73,15 @@ public:
     // screen redraw is one call per byte.
     uint8_t peek(uint16_t segment, uint16_t offset) {
         status_in_a_row_ = false;
+        if (segment == 0xA000) [[likely]]
+            return vga_.read_mem(offset);
         const uint32_t in_video = (static_cast<uint32_t>(segment) << 4) + offset - 0xA0000u;
         return in_video < 0x10000u ? vga_.read_mem(static_cast<uint16_t>(in_video)) : 0xFF;
     }
     void poke(uint16_t segment, uint16_t offset, uint8_t value) {
         status_in_a_row_ = false;
+        if (segment == 0xA000) [[likely]]
+            return vga_.write_mem(offset, value);
         const uint32_t in_video = (static_cast<uint32_t>(segment) << 4) + offset - 0xA0000u;
         if (in_video < 0x10000u) vga_.write_mem(static_cast<uint16_t>(in_video), value);
     }

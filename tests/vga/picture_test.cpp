@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "chip.h"
@@ -181,6 +182,46 @@ TEST(VgaPicture, ChangesAreNotedOnlyForWhatTheMonitorShows) {
     crtc(v, 0x0C, 0x00);  // same value again after the mode set
     gc(v, 0x05, 0x02);
     EXPECT_FALSE(v.picture_changed) << "registers that do not touch the picture";
+}
+
+// Each way a byte can reach the planes (plain bytes into one plane or all
+// four, solid colour, and the rest) notes the change only on the page the
+// CRTC start address picks, also after the start address has moved.
+TEST(VgaPicture, EveryKindOfWriteNotesOnlyTheShownPage) {
+    struct Setup {
+        const char* what;
+        uint8_t mode, rotate, bit_mask, map_mask;
+    };
+    constexpr Setup setups[] = {
+        {"plain byte, one plane", 0, 0x00, 0xFF, 0x4},
+        {"plain byte, all planes", 0, 0x00, 0xFF, 0xF},
+        {"solid colour, all planes", 3, 0x00, 0xFF, 0xF},
+        {"latches", 1, 0x00, 0xFF, 0xF},
+        {"rotated byte, two planes", 0, 0x01, 0x0F, 0x3},
+    };
+    for (const Setup& s : setups) {
+        for (uint16_t shown_page : {0x0000, 0x8000}) {
+            SCOPED_TRACE(std::string(s.what) + (shown_page ? ", page 1 shown" : ", page 0 shown"));
+            kt::Vga v;
+            graphics(v);
+            gc(v, 0x05, s.mode);
+            gc(v, 0x03, s.rotate);
+            gc(v, 0x08, s.bit_mask);
+            seq(v, 0x02, s.map_mask);
+            crtc(v, 0x0C, static_cast<uint8_t>(shown_page >> 8));
+            const uint16_t hidden_page = shown_page ^ 0x8000;
+            v.picture_changed = false;
+            v.write_mem(static_cast<uint16_t>(hidden_page + 100), 0xFF);
+            v.write_mem(static_cast<uint16_t>(shown_page + 28000), 0xFF);
+            EXPECT_FALSE(v.picture_changed) << "hidden page, or past the shown rows";
+            v.write_mem(static_cast<uint16_t>(shown_page + 27999), 0xFF);
+            EXPECT_TRUE(v.picture_changed) << "last byte of the shown rows";
+            seq(v, 0x02, 0x0);
+            v.picture_changed = false;
+            v.write_mem(shown_page, 0xFF);
+            EXPECT_FALSE(v.picture_changed) << "no plane enabled";
+        }
+    }
 }
 
 TEST(VgaPicture, ModeSetClearsMemoryUnlessAskedToKeepIt) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -40,8 +41,8 @@ public:
 
     uint8_t mode() const;
     uint16_t start_address() const;  // CRTC 0Ch/0Dh
-    // 65536 bytes, valid until the next memory write or mode set; nullptr
-    // outside 0-3.
+    // 65536 bytes, valid until the next call for the same plane or the next
+    // memory write; nullptr outside 0-3.
     const uint8_t* plane(int index) const;
     uint8_t dac(int reg, int component) const;  // 6-bit value
     uint8_t palette_register(int index) const;  // 0-15, 16 = border (as AX=1002h)
@@ -66,30 +67,46 @@ public:
     mutable bool picture_changed = true;
 
 private:
-    // How a CPU byte reaches the planes: the write mode, with the common
-    // cases of plain replacement apart so that they skip the function.
-    enum class WriteOp : uint8_t { MODE0, MODE0_LOGIC, MODE1, MODE2, MODE3, MODE3_LOGIC };
+    // How a CPU byte reaches the planes. Nearly all writes of a redraw take
+    // one of three short paths; the rest go the long way (OTHER).
+    enum class WriteOp : uint8_t {
+        COPY_ONE,   // write mode 0 with no rotation, set/reset, function or bit
+                    // mask into one plane: the byte itself, in plane copy_plane_
+        COPY_ALL,   // the same into all four planes
+        SOLID_ALL,  // write mode 3 with no rotation or function into all four
+                    // planes: the set/reset colour where the byte and the bit
+                    // mask have a 1, the latches elsewhere
+        OTHER,
+    };
 
     void load_mode_registers(uint8_t mode);
     // Works out write_op_ and the shown span from the registers; called after
     // every register write that can change them.
     void derive_access();
+    // A write off the short paths (out of line, so that the inline part
+    // stays small).
+    void write_other(uint16_t offset, uint8_t value);
+    // Raises picture_changed when a write at `offset` lands in the shown page.
+    void note_write(uint16_t offset) {
+        if (static_cast<uint16_t>(offset - shown_start_) < shown_span_) picture_changed = true;
+    }
 
     // The four planes side by side: one word per offset, plane p in bits
     // 8p-8p+7, the layout of the latches, so that a latched access moves all
-    // planes in one load or store.
+    // planes in one load or store; on a little-endian host plane p is byte p
+    // of the word, so a write to one plane is one byte store.
     std::array<uint32_t, 65536> memory_{};
     uint32_t latches_ = 0;
-    WriteOp write_op_ = WriteOp::MODE0;
+    WriteOp write_op_ = WriteOp::OTHER;
+    uint8_t copy_plane_ = 0;
     // A write at an offset less than shown_span_ past shown_start_ can change
     // the picture (the span is 0 outside graphics mode or with no plane
     // enabled).
     uint16_t shown_start_ = 0;
     uint16_t shown_span_ = 0;
-    // plane() hands out each plane on its own, copied from memory_ when asked
-    // for after a write.
-    mutable bool plane_copy_stale_ = true;
-    mutable std::unique_ptr<std::array<std::array<uint8_t, 65536>, 4>> plane_copy_;
+    // plane() hands out a plane on its own, copied from memory_ when asked
+    // for (tests and tools ask; the monitor reads memory_ itself).
+    mutable std::unique_ptr<std::array<std::array<uint8_t, 65536>, 4>> plane_copies_;
     vga::Sequencer seq_;
     vga::GraphicsController gc_;
     vga::Crtc crtc_;
@@ -111,38 +128,19 @@ inline uint8_t Vga::read_mem(uint16_t offset) {
 }
 
 inline void Vga::write_mem(uint16_t offset, uint8_t value) {
-    using vga::rotate_right;
-    using vga::spread;
-    const uint32_t latches = latches_;
-    uint32_t data;
-    uint32_t mask = gc_.bit_mask;
-    switch (write_op_) {
-    case WriteOp::MODE0:
-        data = (spread(rotate_right(value, gc_.rotate)) & ~gc_.enable_set_reset) | gc_.fixed;
-        break;
-    case WriteOp::MODE0_LOGIC:
-        data = gc_.combine((spread(rotate_right(value, gc_.rotate)) & ~gc_.enable_set_reset) | gc_.fixed, latches);
-        break;
-    case WriteOp::MODE1:  // the latches go back unchanged: bit mask and function do not apply
-        data = latches;
-        break;
-    case WriteOp::MODE2:  // the CPU byte's low four bits are a colour for all 8 pixels
-        data = gc_.combine(vga::lanes(value), latches);
-        break;
-    case WriteOp::MODE3:  // set/reset colour, the rotated CPU byte narrowing the bit mask
-        data = gc_.set_reset;
-        mask &= spread(rotate_right(value, gc_.rotate));
-        break;
-    default:  // MODE3_LOGIC
-        data = gc_.combine(gc_.set_reset, latches);
-        mask &= spread(rotate_right(value, gc_.rotate));
-        break;
+    static_assert(std::endian::native == std::endian::little, "plane p is byte p of a memory word");
+    // Tested in the order a redraw needs them most.
+    const WriteOp op = write_op_;
+    if (op == WriteOp::COPY_ONE) [[likely]] {
+        reinterpret_cast<uint8_t*>(memory_.data())[offset * 4u + copy_plane_] = value;
+    } else if (op == WriteOp::SOLID_ALL) {
+        memory_[offset] = latches_ ^ ((gc_.set_reset ^ latches_) & gc_.bit_mask & vga::spread(value));
+    } else if (op == WriteOp::COPY_ALL) {
+        memory_[offset] = vga::spread(value);
+    } else {
+        return write_other(offset, value);
     }
-    data = latches ^ ((data ^ latches) & mask);
-    uint32_t& word = memory_[offset];
-    word ^= (word ^ data) & seq_.write_planes;
-    plane_copy_stale_ = true;
-    if (static_cast<uint16_t>(offset - shown_start_) < shown_span_) picture_changed = true;
+    note_write(offset);
 }
 
 // Writes the shown picture as a 640x350 RGB PNG. Returns false (and sets

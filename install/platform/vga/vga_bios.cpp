@@ -70,7 +70,6 @@ void Vga::set_mode(uint8_t mode) {
     dac_.load_default();
     if (!(mode & 0x80))
         memory_.fill(0);
-    plane_copy_stale_ = true;
     picture_changed = true;
 }
 

@@ -1,34 +1,65 @@
-// What a CPU access to video memory needs, worked out once per register
-// write (the accesses themselves are inline in vga.h), and the planes handed
-// out one by one.
+// What a CPU write to video memory needs, worked out once per register
+// write (the accesses themselves are inline in vga.h), the write modes off
+// the short paths, and the planes handed out one by one.
+#include <bit>
+
+#include "platform/vga/lanes.h"
 #include "platform/vga/vga.h"
 
 namespace kt {
 
+using vga::rotate_right;
+using vga::spread;
+
 void Vga::derive_access() {
     using F = vga::GraphicsController::Function;
-    const bool logic = gc_.function != F::REPLACE;
-    switch (gc_.write_mode) {
-    case 0: write_op_ = logic ? WriteOp::MODE0_LOGIC : WriteOp::MODE0; break;
-    case 1: write_op_ = WriteOp::MODE1; break;
-    case 2: write_op_ = WriteOp::MODE2; break;
-    default: write_op_ = logic ? WriteOp::MODE3_LOGIC : WriteOp::MODE3; break;
+    const bool plain = gc_.function == F::REPLACE && gc_.rotate == 0;
+    const uint32_t planes = seq_.write_planes;
+    const bool one_plane = planes == 0xFFu || planes == 0xFF00u || planes == 0xFF0000u || planes == 0xFF000000u;
+    write_op_ = WriteOp::OTHER;
+    if (plain && gc_.write_mode == 0 && gc_.enable_set_reset == 0 && gc_.bit_mask == 0xFFFFFFFFu) {
+        if (planes == 0xFFFFFFFFu) write_op_ = WriteOp::COPY_ALL;
+        if (one_plane) write_op_ = WriteOp::COPY_ONE;
+    } else if (plain && gc_.write_mode == 3 && planes == 0xFFFFFFFFu) {
+        write_op_ = WriteOp::SOLID_ALL;
     }
+    copy_plane_ = static_cast<uint8_t>(std::countr_zero(planes | 0x80000000u) / 8);
     shown_start_ = crtc_.start_address();
     // 350 rows of 80 bytes.
-    shown_span_ = mode_ == 0x10 && seq_.write_planes ? 28000 : 0;
+    shown_span_ = mode_ == 0x10 && planes ? 28000 : 0;
+}
+
+void Vga::write_other(uint16_t offset, uint8_t value) {
+    uint32_t data = latches_;
+    uint32_t mask = gc_.bit_mask;
+    switch (gc_.write_mode) {
+    case 0:
+        data = (spread(rotate_right(value, gc_.rotate)) & ~gc_.enable_set_reset) | gc_.fixed;
+        data = gc_.combine(data, latches_);
+        break;
+    case 1:  // the latches go back unchanged: bit mask and function do not apply
+        mask = 0;
+        break;
+    case 2:  // the CPU byte's low four bits are a colour for all 8 pixels
+        data = gc_.combine(vga::lanes(value), latches_);
+        break;
+    default:  // 3: set/reset colour, the rotated CPU byte narrowing the bit mask
+        data = gc_.combine(gc_.set_reset, latches_);
+        mask &= spread(rotate_right(value, gc_.rotate));
+        break;
+    }
+    data = (data & mask) | (latches_ & ~mask);
+    uint32_t& word = memory_[offset];
+    word ^= (word ^ data) & seq_.write_planes;
+    note_write(offset);
 }
 
 const uint8_t* Vga::plane(int index) const {
     if (index < 0 || index > 3) return nullptr;
-    if (!plane_copy_) plane_copy_ = std::make_unique<std::array<std::array<uint8_t, 65536>, 4>>();
-    if (plane_copy_stale_) {
-        auto& copy = *plane_copy_;
-        for (size_t i = 0; i < memory_.size(); ++i)
-            for (int p = 0; p < 4; ++p) copy[p][i] = vga::lane(memory_[i], p);
-        plane_copy_stale_ = false;
-    }
-    return (*plane_copy_)[index].data();
+    if (!plane_copies_) plane_copies_ = std::make_unique<std::array<std::array<uint8_t, 65536>, 4>>();
+    uint8_t* copy = (*plane_copies_)[index].data();
+    for (size_t i = 0; i < memory_.size(); ++i) copy[i] = vga::lane(memory_[i], index);
+    return copy;
 }
 
 }  // namespace kt
