@@ -70,16 +70,17 @@ public:
     uint8_t in(uint16_t port);
     void out(uint16_t port, uint8_t value);
     // Memory: only video memory (A000h-AFFFh) answers; inline because a
-    // screen redraw is one call per byte.
+    // screen redraw is one call per byte. The flag is only stored when it
+    // changes: a store on every access costs more than the test.
     uint8_t peek(uint16_t segment, uint16_t offset) {
-        status_in_a_row_ = false;
+        if (status_in_a_row_) status_in_a_row_ = false;
         if (segment == 0xA000) [[likely]]
             return vga_.read_mem(offset);
         const uint32_t in_video = (static_cast<uint32_t>(segment) << 4) + offset - 0xA0000u;
         return in_video < 0x10000u ? vga_.read_mem(static_cast<uint16_t>(in_video)) : 0xFF;
     }
     void poke(uint16_t segment, uint16_t offset, uint8_t value) {
-        status_in_a_row_ = false;
+        if (status_in_a_row_) status_in_a_row_ = false;
         if (segment == 0xA000) [[likely]]
             return vga_.write_mem(offset, value);
         const uint32_t in_video = (static_cast<uint32_t>(segment) << 4) + offset - 0xA0000u;

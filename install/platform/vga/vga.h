@@ -86,9 +86,11 @@ private:
     // A write off the short paths (out of line, so that the inline part
     // stays small).
     void write_other(uint16_t offset, uint8_t value);
-    // Raises picture_changed when a write at `offset` lands in the shown page.
+    // Raises picture_changed when a write at `offset` lands in the shown page
+    // (stored only when it changes: drawing on the shown page would store it
+    // once per byte).
     void note_write(uint16_t offset) {
-        if (static_cast<uint16_t>(offset - shown_start_) < shown_span_) picture_changed = true;
+        if (static_cast<uint16_t>(offset - shown_start_) < shown_span_ && !picture_changed) picture_changed = true;
     }
 
     // The four planes side by side: one word per offset, plane p in bits
