@@ -95,6 +95,41 @@ std::function<void(const fs::path&)> only(std::map<std::string, Bytes> expect)
 
 Parts happy_parts() { return parts_of(happy_entries()); }
 
+// The happy archive in stored blocks, with the length check of its second
+// block broken: the stream fails after one full window has been written, and
+// what the decoder held of the next one never reaches the disk.
+Parts damaged_after_one_window()
+{
+    Parts p = parts_of(happy_entries(), 0);
+    size_t pos = 0;
+    uint32_t unpacked = 0;
+    while (pos + 5 <= p.packed.size()) {
+        uint32_t len = p.packed[pos + 1] | p.packed[pos + 2] << 8;
+        if (unpacked > 32768) {
+            p.packed[pos + 3] ^= 0x01;  // NLEN no longer the complement of LEN
+            return p;
+        }
+        unpacked += len;
+        pos += 5 + len;
+    }
+    ADD_FAILURE() << "no stored block starts after the first window";
+    return p;
+}
+
+std::function<void(const fs::path&)> first_window_written()
+{
+    return [](const fs::path& c) {
+        auto files = tree(c / "KESTRANE");
+        EXPECT_TRUE(files["README.TXT"] == text("Kestrane\r\n"));
+        size_t dir_size = parts_of(happy_entries(), 0).dir_size;
+        Bytes map = pattern(40000, 1);
+        map.resize(32768 - dir_size - 10);
+        EXPECT_TRUE(files["DATA/BIG.MAP"] == map) << "the first window's part of BIG.MAP, and no more";
+        EXPECT_FALSE(files.count("SOUND/SPEECH/TALK.VOC"));
+        EXPECT_FALSE(files.count("INSTALL.DAT"));
+    };
+}
+
 // A stream of exactly 65536 bytes, so the final block ends on a window edge.
 std::vector<Entry> window_edge_entries()
 {
@@ -183,6 +218,9 @@ const std::vector<ArchiveCase>& archive_cases()
              put(m, assemble(p));
          },
          failure(errPackedRead, "D:\\KESTR_E1.CMP"), nothing_written()},
+        {"stream damaged after its first window",
+         [](const Disks& m, Knobs&) { put(m, assemble(damaged_after_one_window())); },
+         failure(errPackedRead, "D:\\KESTR_E1.CMP"), first_window_written()},
         {"dir_size 0",
          [](const Disks& m, Knobs&) {
              Parts p = happy_parts();
