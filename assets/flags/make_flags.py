@@ -6,35 +6,13 @@ Run from anywhere: python3 make_flags.py [OUTPUT_DIR]. The output is the same
 on every run, so the committed PNGs can be checked against it.
 """
 import os
-import struct
 import sys
-import zlib
 
-# The installer's colours as 6-bit DAC values, colour index order.
-PALETTE6 = [
-    (19, 0, 0), (27, 0, 0), (36, 0, 0), (45, 0, 0),
-    (15, 15, 15), (25, 25, 25), (36, 36, 36), (47, 47, 47),
-    (0, 30, 22), (0, 43, 32), (0, 0, 0), (63, 63, 0),
-    (0, 52, 0), (63, 0, 0), (0, 0, 63), (63, 63, 63),
-]
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from palette_png import write_png  # noqa: E402
+
 BLACK, YELLOW, GREEN, RED, BLUE, WHITE = 10, 11, 12, 13, 14, 15
 WIDTH, HEIGHT = 64, 32
-
-
-def write_png(path, pixels):
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    raw = b"".join(b"\0" + bytes(pixels[y * WIDTH:(y + 1) * WIDTH]) for y in range(HEIGHT))
-    plte = b"".join(bytes((r << 2 | r >> 4, g << 2 | g >> 4, b << 2 | b >> 4)) for r, g, b in PALETTE6)
-    png = b"\x89PNG\r\n\x1a\n"
-    png += chunk(b"IHDR", struct.pack(">IIBBBBB", WIDTH, HEIGHT, 8, 3, 0, 0, 0))
-    png += chunk(b"PLTE", plte)
-    png += chunk(b"IDAT", zlib.compress(raw, 9))
-    png += chunk(b"IEND", b"")
-    with open(path, "wb") as f:
-        f.write(png)
 
 
 def framed(colour_at):
@@ -85,7 +63,7 @@ FLAGS = {
 def main():
     out_dir = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__))
     for name, colour_at in FLAGS.items():
-        write_png(os.path.join(out_dir, name), framed(colour_at))
+        write_png(os.path.join(out_dir, name), WIDTH, HEIGHT, framed(colour_at))
 
 
 if __name__ == "__main__":

@@ -8,36 +8,14 @@ PNGs can be checked against it.
 import math
 import os
 import random
-import struct
 import sys
-import zlib
 
-# The installer's colours as 6-bit DAC values, colour index order.
-PALETTE6 = [
-    (19, 0, 0), (27, 0, 0), (36, 0, 0), (45, 0, 0),
-    (15, 15, 15), (25, 25, 25), (36, 36, 36), (47, 47, 47),
-    (0, 30, 22), (0, 43, 32), (0, 0, 0), (63, 63, 0),
-    (0, 52, 0), (63, 0, 0), (0, 0, 63), (63, 63, 63),
-]
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from palette_png import write_png  # noqa: E402
+
 DARK_RED, RED, MID_RED, BRIGHT_RED = 0, 1, 2, 3
 GREY1, GREY2, GREY3, GREY4 = 4, 5, 6, 7
 DARK_GREEN, GREEN, BLACK, YELLOW, LEAF, SCARLET, BLUE, WHITE = 8, 9, 10, 11, 12, 13, 14, 15
-
-
-def write_png(path, width, height, pixels):
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    raw = b"".join(b"\0" + bytes(pixels[y * width:(y + 1) * width]) for y in range(height))
-    plte = b"".join(bytes((r << 2 | r >> 4, g << 2 | g >> 4, b << 2 | b >> 4)) for r, g, b in PALETTE6)
-    png = b"\x89PNG\r\n\x1a\n"
-    png += chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 3, 0, 0, 0))
-    png += chunk(b"PLTE", plte)
-    png += chunk(b"IDAT", zlib.compress(raw, 9))
-    png += chunk(b"IEND", b"")
-    with open(path, "wb") as f:
-        f.write(png)
 
 
 def background_tile():

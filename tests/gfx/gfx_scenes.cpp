@@ -5,6 +5,7 @@
 #include <string>
 
 #include "fake_machine.h"
+#include "gfx_fixture.h"
 #include "gfx/display.h"
 #include "gfx/font.h"
 #include "gfx/input.h"
@@ -15,16 +16,7 @@ namespace {
 
 using gfx_test::machine;
 
-void open_scene(bool mouse = false) {
-    gfx_test::reset_machine(mouse);
-    text_colour = 15;
-    text_bg = 8;
-    shade_top = 7;
-    shade_left = 6;
-    shade_right = 5;
-    shade_bottom = 4;
-    graphics_open();
-}
+void open_scene(bool mouse = false) { gfx_test::open_display(mouse); }
 
 bool shoot(const std::string& dir, const char* name) {
     std::string error;

@@ -57,15 +57,10 @@ wait_still() {
 }
 
 xvfb_start || exit 1
-mkdir -p "$work/c"
-# In a sanitizer build, leaks inside the host's X, D-Bus and GL libraries
-# (some unloaded before exit, so no name can suppress them) are not ours.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-export KT_BACKEND=sdl KT_DRIVES="C=$work/c" HOME="$work"
-(cd "$work" && exec "$program" >"$work/out" 2>"$work/err") &
-app_pid=$!
+start_in_window "$program" "$work"
+app_pid=$APP_PID
+wid=$WINDOW_ID
 
-wid=$(window_of "$(basename "$program")" 20)
 if [ -z "$wid" ]; then
     echo "FAIL: no window named $(basename "$program") appeared"; cat "$work/err"; exit 1
 fi

@@ -34,3 +34,18 @@ window_of() {
 window_size() {
     xwininfo -id "$1" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}'
 }
+
+# start_in_window PROGRAM WORK: runs PROGRAM with the window back end on a
+# fresh C: under WORK (output in WORK/out and WORK/err); sets APP_PID, and
+# WINDOW_ID once its window has appeared (empty after 20 s without one).
+start_in_window() {
+    local program=$1 work=$2
+    mkdir -p "$work/c"
+    # In a sanitizer build, leaks inside the host's X, D-Bus and GL libraries
+    # (some unloaded before exit, so no name can suppress them) are not ours.
+    export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+    export KT_BACKEND=sdl KT_DRIVES="C=$work/c" HOME="$work"
+    (cd "$work" && exec "$program" >"$work/out" 2>"$work/err") &
+    APP_PID=$!
+    WINDOW_ID=$(window_of "$(basename "$program")" 20)
+}

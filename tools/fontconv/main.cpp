@@ -29,7 +29,7 @@ bool collect(const PsfFont& font, uint8_t out[256][8], std::string& missing) {
     for (int code = 0; code < 256; ++code) {
         for (int r = 0; r < 8; ++r) out[code][r] = 0;
         if (blank_code(code)) continue;
-        auto found = font.unicode.find(fontconv::cp437_unicode[code]);
+        auto found = font.unicode.find(fontconv::glyph_character(code));
         if (found != font.unicode.end()) {
             for (int r = 0; r < 8; ++r) out[code][r] = font.glyphs[static_cast<size_t>(found->second)][static_cast<size_t>(r)];
             continue;

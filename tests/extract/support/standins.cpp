@@ -8,14 +8,6 @@
 #include "gfx/display.h"
 #include "gfx/input.h"
 
-volatile int16_t screen_result;
-int16_t current_screen;
-char start_dir[PATH_SIZE];
-char source_dir[PATH_SIZE];
-char dest_dir[PATH_SIZE];
-char panel_text[4096];
-int16_t install_size;
-
 StandinCounters standin_counters;
 std::function<void()> on_event_turn;
 std::function<void()> on_flip_page;
