@@ -2,12 +2,13 @@
 
 #include <sys/wait.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+
+#include "cmp_archive.h"
 
 namespace e2e {
 
@@ -27,10 +28,6 @@ std::string shell_quote(const std::string& text) {
         else quoted += c;
     }
     return quoted + "'";
-}
-
-void put32(std::string& out, uint32_t value) {
-    for (int i = 0; i < 4; ++i) out += static_cast<char>(value >> (8 * i) & 0xFF);
 }
 
 }  // namespace
@@ -108,41 +105,12 @@ RunResult Machine::run(const std::string& program, const std::vector<std::string
     return result;
 }
 
-uint32_t archive_crc(const std::string& bytes) {
-    // zlib inverts the running value on entry and on exit; undoing both
-    // gives the plain register starting from 0.
-    uLong crc = crc32(0xFFFFFFFFul, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size()));
-    return static_cast<uint32_t>(~crc);
-}
-
 void write_archive(const fs::path& path, const std::vector<ArchiveFile>& files) {
-    std::string directory, contents;
-    for (const ArchiveFile& file : files) {
-        put32(directory, static_cast<uint32_t>(file.bytes.size()));
-        put32(directory, archive_crc(file.bytes));
-        directory += file.name;
-        directory += '\0';
-        contents += file.bytes;
-    }
-    std::string stream = directory + contents;
-
-    z_stream z{};
-    if (deflateInit2(&z, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) throw std::runtime_error("deflate");
-    std::string packed(deflateBound(&z, stream.size()) + 16, '\0');
-    z.next_in = reinterpret_cast<Bytef*>(stream.data());
-    z.avail_in = static_cast<uInt>(stream.size());
-    z.next_out = reinterpret_cast<Bytef*>(packed.data());
-    z.avail_out = static_cast<uInt>(packed.size());
-    if (deflate(&z, Z_FINISH) != Z_STREAM_END) throw std::runtime_error("deflate");
-    packed.resize(z.total_out);
-    deflateEnd(&z);
-
-    std::string archive;
-    put32(archive, static_cast<uint32_t>(packed.size()));
-    put32(archive, static_cast<uint32_t>(directory.size()));
-    put32(archive, archive_crc(directory));
-    archive += packed;
-    std::ofstream(path, std::ios::binary) << archive;
+    std::vector<cmp::Entry> entries;
+    for (const ArchiveFile& file : files) entries.push_back({file.name, cmp::Bytes(file.bytes.begin(), file.bytes.end())});
+    cmp::Bytes archive = cmp::build_archive(entries, 9);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(archive.data()),
+                                                 static_cast<std::streamsize>(archive.size()));
 }
 
 std::vector<std::string> screens_shown(const std::string& out) {

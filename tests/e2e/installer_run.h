@@ -57,12 +57,8 @@ struct ArchiveFile {
     std::string bytes;
 };
 
-// Writes an archive in the installer's container format: a 12-byte header
-// and one raw Deflate stream holding the directory and the files.
+// Writes an archive of these files as the CD maker's tool packs them.
 void write_archive(const fs::path& path, const std::vector<ArchiveFile>& files);
-
-// The archive CRC: reflected CRC-32, running value from 0, no final inversion.
-uint32_t archive_crc(const std::string& bytes);
 
 // The screen headings the installer printed, in order ("0", "1", ...), and
 // the first help line after each.

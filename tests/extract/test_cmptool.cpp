@@ -1,9 +1,6 @@
 // The CD maker's tool as its users run it.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <functional>
 
 #include "archive_kit.h"
@@ -14,24 +11,9 @@ using kit::Bytes;
 
 namespace {
 
-struct Result {
-    int status;
-    std::string out;  // stdout and stderr together
-};
+using Result = kit::CommandResult;
 
-Result cmptool(const std::string& args)
-{
-    std::string command = std::string(CMPTOOL_PATH) + " " + args + " 2>&1";
-    FILE* p = popen(command.c_str(), "r");
-    Result r{-1, {}};
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        r.out.append(buf, n);
-    int status = pclose(p);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
+Result cmptool(const std::string& args) { return kit::run_command(std::string(CMPTOOL_PATH) + " " + args); }
 
 std::string q(const fs::path& p) { return "'" + p.string() + "'"; }
 

@@ -5,7 +5,6 @@
 // what ends on disk.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -66,15 +65,11 @@ struct Machine {
         std::string command = "cd '" + root.path.string() + "' && KT_BACKEND=headless KT_COUNTRY=1 KT_MOUSE=none " +
                               "KT_DRIVES='C=" + c().string() + ";D=cd:" + cd_folder.string() + "' " +
                               "KT_REPORT='" + report.string() + "' KT_SCRIPT='" + (script ? script : b.script) +
-                              "' " + extra_env + " timeout 30 '" + b.program + "' 2>&1";
+                              "' " + extra_env + " timeout 30 '" + b.program + "'";
+        kit::CommandResult run = kit::run_command(command);
         Outcome o;
-        FILE* p = popen(command.c_str(), "r");
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-            o.out.append(buf, n);
-        int status = pclose(p);
-        o.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        o.out = run.out;
+        o.exit_code = run.status;
         Bytes r = kit::read_bytes(report);
         o.report.assign(r.begin(), r.end());
         return o;

@@ -1,6 +1,9 @@
 #include "archive_kit.h"
 
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 #include <cmath>
 #include <fstream>
@@ -19,6 +22,21 @@ TempDir::TempDir(const std::string& tag)
     if (mkdtemp(templ.data()) == nullptr)
         throw std::runtime_error("mkdtemp failed");
     path = templ;
+}
+
+CommandResult run_command(const std::string& command)
+{
+    CommandResult r{-1, {}};
+    FILE* p = popen((command + " 2>&1").c_str(), "r");
+    if (p == nullptr)
+        return r;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+        r.out.append(buf, n);
+    int status = pclose(p);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
 }
 
 TempDir::~TempDir()

@@ -25,6 +25,14 @@ struct TempDir {
     TempDir& operator=(const TempDir&) = delete;
 };
 
+// Runs a shell command; its exit status (-1 when it did not exit) and what it
+// wrote to stdout and stderr together.
+struct CommandResult {
+    int status;
+    std::string out;
+};
+CommandResult run_command(const std::string& command);
+
 Bytes text(const std::string& s);
 Bytes pattern(size_t length, uint32_t seed);          // packs moderately
 Bytes smooth(size_t length, uint32_t seed);           // a waveform, for V files
