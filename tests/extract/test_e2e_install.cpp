@@ -5,7 +5,6 @@
 // what ends on disk.
 #include <gtest/gtest.h>
 
-
 #include <algorithm>
 #include <cstdio>
 #include <functional>
