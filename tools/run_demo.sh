@@ -21,15 +21,11 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/c"
 
-# Enter on each of the four screens that ask. The pointer moves between the
-# keys keep each key the answer of an event turn of its own; the last Enter
-# comes once the installer waits on the finished screen.
+# Enter on each of the four screens that ask; each key answers one event turn,
+# so the last Enter comes once the installer waits on the finished screen.
 script='key Enter
-move 0 0
 key Enter
-move 0 0
 key Enter
-move 0 0
 key Enter'
 
 status=0

@@ -66,17 +66,10 @@ RunResult Machine::run(const std::string& program, const std::vector<std::string
         if (!drive_map.empty()) drive_map += ';';
         drive_map += std::string(1, letter) + "=" + (cdrom ? "cd:" : "") + disk(letter).string();
     }
-    // A pointer move between two steps makes sure each step is the answer
-    // of an event turn of its own, as a person's keys would be, so that two
-    // keys never land on the same screen.
+    // The script runs each key as the answer of an event turn of its own, as
+    // a person types, so the lines go in as they are.
     std::string script_text;
-    bool after_step = false;
-    for (const std::string& line : script) {
-        bool is_wait = line.rfind("wait", 0) == 0;
-        if (after_step && !is_wait) script_text += "move 0 0\n";
-        script_text += line + "\n";
-        after_step = !is_wait;
-    }
+    for (const std::string& line : script) script_text += line + "\n";
     fs::path out_file = root_ / "stdout.txt";
     fs::path report_file = root_ / "report.txt";
     fs::remove(report_file);

@@ -165,8 +165,8 @@ TEST_F(Delivery, BusyProgramGetsOnlyTimedSteps) {
     EXPECT_EQ(poll_key(), 0x1C0D);
 }
 
-TEST_F(Delivery, MouseStepsAreSampledOneTickApart) {
-    start("click 100 50");
+TEST_F(Delivery, MouseStepsAreSampledOneTickApartAndEachAnswersATurnOfItsOwn) {
+    start("click 100 50; key a");
     struct Sample {
         uint16_t x, y, b;
     };
@@ -181,7 +181,16 @@ TEST_F(Delivery, MouseStepsAreSampledOneTickApart) {
         samples.push_back({r.cx, r.dx, r.bx});
         chain_intr(previous, f);
     });
-    for (int i = 0; i < 8; ++i) poll_key();
+    // A poll stands for one event turn: it reads the sampled pointer first.
+    // The key must come in a turn after the one that saw the release.
+    size_t samples_at_key = 0, samples_before_previous_poll = 0, samples_before_poll = 0;
+    for (int i = 0; i < 32 && samples_at_key == 0; ++i) {
+        samples_before_previous_poll = samples_before_poll;
+        samples_before_poll = samples.size();
+        if (poll_key() == 0x1E61) samples_at_key = samples_before_poll;
+    }
+    ASSERT_NE(samples_at_key, 0u) << "the key never came";
+    EXPECT_GE(samples_before_previous_poll, 3u) << "the key came in the turn that saw the release";
     // Every state of the click is seen by one tick of its own.
     std::vector<std::array<uint16_t, 3>> seen;
     for (const Sample& sample : samples)

@@ -34,8 +34,11 @@ void HeadlessBackend::run_step(MachineInput& in) {
         case ScriptStep::CtrlBreak: in.ctrl_break(); break;
         case ScriptStep::Mouse:
             in.mouse_state(s.x, s.y, s.buttons);
-            // The next step comes after the next tick has been delivered.
+            // The timer samples the mouse at the next tick; the event turn
+            // after it acts on what was sampled, and the next step waits
+            // until that turn has come back empty.
             base_ = (now_ / PIT_PER_TICK + 1) * PIT_PER_TICK + 1;
+            gap_ = true;
             break;
         case ScriptStep::Shot: {
             std::string error;
@@ -54,8 +57,9 @@ void HeadlessBackend::poll(MachineInput& in) {
 void HeadlessBackend::wait_until(MachineInput& in, uint64_t deadline) {
     if (gap_ && in.awaiting_input()) {
         // The program comes back empty-handed once before the next step, so
-        // each key is the answer of an event turn of its own.
-        gap_ = false;
+        // each key or mouse change is the answer of an event turn of its own;
+        // for the mouse, only once the tick that samples it has come.
+        if (now_ >= base_) gap_ = false;
         now_ = std::max(now_, deadline);
         return;
     }

@@ -45,7 +45,7 @@ private:
     size_t next_ = 0;
     uint64_t now_ = 0;   // PIT clocks
     uint64_t base_ = 0;  // when the previous step ran (its delays count from here)
-    bool gap_ = false;   // a key was typed: one empty poll before the next step
+    bool gap_ = false;   // a key or mouse step ran: one empty poll before the next step
 };
 
 // From KT_SCRIPT (inline) or KT_SCRIPT_FILE; throws std::runtime_error with
