@@ -29,8 +29,7 @@ namespace {
 
 struct Rng {
     uint32_t s = 0x9E3779B9u;
-    uint32_t next()
-    {
+    uint32_t next() {
         s ^= s << 13;
         s ^= s >> 17;
         s ^= s << 5;
@@ -40,8 +39,7 @@ struct Rng {
 
 // A game's mix: text and scripts, level maps, pictures, sampled sound stored
 // as V files, and already-packed video that hardly compresses.
-Bytes game_file(Rng& r, int kind, size_t size)
-{
+Bytes game_file(Rng& r, int kind, size_t size) {
     Bytes b(size);
     static const char words[] = "the gate north tower key guard lantern river stone door ";
     switch (kind) {
@@ -73,8 +71,7 @@ struct Fixture {
     uint64_t unpacked = 0;
     int files = 0;
     fs::path root;
-    Fixture()
-    {
+    Fixture() {
         Rng r;
         std::vector<cmp::Entry> entries;
         const char* dirs[] = {"DATA", "MAPS", "GFX", "SOUND\\SPEECH", "MOVIES", "TEXT"};
@@ -82,7 +79,9 @@ struct Fixture {
         const uint64_t target = 21u << 20;
         while (unpacked < target) {
             int kind = static_cast<int>(r.next() % 10);
-            kind = kind < 3 ? 0 : kind < 6 ? 1 : kind < 8 ? 2 : 3;
+            kind = kind < 3 ? 0 : kind < 6 ? 1
+                              : kind < 8   ? 2
+                                           : 3;
             size_t size = static_cast<size_t>(std::exp(7.0 + (r.next() % 1000) / 1000.0 * 5.8));
             size = std::min<size_t>(size, target - unpacked);
             char name[64];
@@ -101,15 +100,13 @@ struct Fixture {
     ~Fixture() { fs::remove_all(root); }
 };
 
-Fixture& fixture()
-{
+Fixture& fixture() {
     static Fixture f;
     return f;
 }
 
 // C: is a fresh hard disk folder, D: the CD with the archive.
-void fresh_machine(Fixture& f, bool store_data)
-{
+void fresh_machine(Fixture& f, bool store_data) {
     fs::remove_all(f.root / "c");
     fs::create_directories(f.root / "c" / "KESTRANE");
 #ifdef KT_BENCH_STANDIN_DOS
@@ -131,8 +128,7 @@ void fresh_machine(Fixture& f, bool store_data)
 #endif
 }
 
-double bare_inflate_seconds(const Bytes& archive, Bytes& out)
-{
+double bare_inflate_seconds(const Bytes& archive, Bytes& out) {
     auto start = Clock::now();
     z_stream z{};
     inflateInit2(&z, -15);
@@ -148,8 +144,7 @@ double bare_inflate_seconds(const Bytes& archive, Bytes& out)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-double install_seconds(Fixture& f, bool store_data)
-{
+double install_seconds(Fixture& f, bool store_data) {
     fresh_machine(f, store_data);
     standins_reset();
     install_size = 2;
@@ -164,8 +159,7 @@ double install_seconds(Fixture& f, bool store_data)
 // Argument 1: files stored on the host's disk; 0 (stand-in DOS only): a
 // disk that keeps nothing, which leaves the extraction's own work (inflate
 // through the window, CRC, filter, the file loop) against bare inflate.
-void BM_InstallAgainstBareInflate(benchmark::State& state)
-{
+void BM_InstallAgainstBareInflate(benchmark::State& state) {
     bool store_data = state.range(0) != 0;
     Fixture& f = fixture();
     Bytes out(f.unpacked + (1u << 20));
@@ -189,13 +183,14 @@ BENCHMARK(BM_InstallAgainstBareInflate)->ArgName("store_data")->Arg(1)
 #ifdef KT_BENCH_STANDIN_DOS
     ->Arg(0)
 #endif
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 
 #ifndef KT_BENCH_STANDIN_DOS
 // One frame per pass: flip_page waits for the next retrace of the 70 Hz
 // 640x350 mode, as the installation screen does.
-void BM_PacedLargeInstall(benchmark::State& state)
-{
+void BM_PacedLargeInstall(benchmark::State& state) {
     Fixture& f = fixture();
     const auto frame = std::chrono::nanoseconds(1000000000 / 70);
     for (auto _ : state) {

@@ -37,10 +37,11 @@ void paint(Layer*) {
     tile_background();
     blit_image(banner_image, 256, 8);
     set_message_panel(24, 88, 592, 128);
-    layout_text("Choose the drive on which the game is to be installed./n/nThe list shows every drive on which a "
-                "file can be created, with its free space; the drive you pick is marked. Press Enter to go on or "
-                "Esc to leave the installation.",
-                &message_window);
+    layout_text(
+        "Choose the drive on which the game is to be installed./n/nThe list shows every drive on which a "
+        "file can be created, with its free space; the drive you pick is marked. Press Enter to go on or "
+        "Esc to leave the installation.",
+        &message_window);
 }
 
 Layer screen = {nullptr, paint, &panel, 0, 0, 640, 350};

@@ -7,20 +7,17 @@
 
 uint8_t sum_state;
 
-uint32_t read_le32(const uint8_t* bytes)
-{
+uint32_t read_le32(const uint8_t* bytes) {
     return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
            static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
 }
 
-void write_le32(uint8_t* bytes, uint32_t value)
-{
+void write_le32(uint8_t* bytes, uint32_t value) {
     for (int i = 0; i < 4; ++i)
         bytes[i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
-EntryWalk entry_at(const uint8_t* dir, uint32_t dir_size, uint32_t offset, DirEntry* entry)
-{
+EntryWalk entry_at(const uint8_t* dir, uint32_t dir_size, uint32_t offset, DirEntry* entry) {
     if (offset >= dir_size)
         return offset == dir_size ? ENTRY_END : ENTRY_CUT;
     if (dir_size - offset < ENTRY_HEAD_SIZE)
@@ -38,25 +35,21 @@ EntryWalk entry_at(const uint8_t* dir, uint32_t dir_size, uint32_t offset, DirEn
     return ENTRY_OK;
 }
 
-bool dir_size_possible(uint32_t dir_size, uint32_t packed_size)
-{
+bool dir_size_possible(uint32_t dir_size, uint32_t packed_size) {
     return dir_size <= DEFLATE_MAX_RATIO * packed_size + DEFLATE_MAX_RATIO;
 }
 
-static bool is_separator(char c)
-{
+static bool is_separator(char c) {
     return c == '\\' || c == '/';
 }
 
-static char upper(char c)
-{
+static char upper(char c) {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
 // CON, PRN, AUX, NUL, COM1-9, LPT1-9; DOS finds them whatever the extension,
 // and ignores blanks at the end of the base name.
-static bool is_device_name(const char* part, int length)
-{
+static bool is_device_name(const char* part, int length) {
     int base = 0;
     while (base < length && part[base] != '.')
         ++base;
@@ -78,8 +71,7 @@ static bool is_device_name(const char* part, int length)
     return port && part[3] >= '1' && part[3] <= '9';
 }
 
-static bool component_safe(const char* part, int length)
-{
+static bool component_safe(const char* part, int length) {
     if (length == 0)
         return false;
     if (part[0] == '.' && (length == 1 || (length == 2 && part[1] == '.')))
@@ -87,8 +79,7 @@ static bool component_safe(const char* part, int length)
     return !is_device_name(part, length);
 }
 
-bool entry_name_safe(const char* name)
-{
+bool entry_name_safe(const char* name) {
     const char* part = name;
     for (const char* p = name;; ++p) {
         unsigned char c = static_cast<unsigned char>(*p);
@@ -104,8 +95,7 @@ bool entry_name_safe(const char* name)
     }
 }
 
-bool name_is_filtered(const char* name)
-{
+bool name_is_filtered(const char* name) {
     const char* dot = nullptr;
     for (const char* p = name; *p; ++p) {
         if (is_separator(*p))
@@ -116,8 +106,7 @@ bool name_is_filtered(const char* name)
     return dot != nullptr && dot[1] == 'V';
 }
 
-void build_crc_table(uint32_t table[256])
-{
+void build_crc_table(uint32_t table[256]) {
     for (int n = 255; n >= 0; --n) {
         uint32_t v = static_cast<uint32_t>(n);
         for (int k = 0; k < 8; ++k)
@@ -126,8 +115,7 @@ void build_crc_table(uint32_t table[256])
     }
 }
 
-uint32_t crc32_by_table(const uint32_t table[256], const uint8_t* bytes, uint32_t length, uint32_t crc)
-{
+uint32_t crc32_by_table(const uint32_t table[256], const uint8_t* bytes, uint32_t length, uint32_t crc) {
     for (uint32_t i = 0; i < length; ++i)
         crc = table[(crc ^ bytes[i]) & 0xFF] ^ (crc >> 8);
     return crc;
@@ -135,8 +123,7 @@ uint32_t crc32_by_table(const uint32_t table[256], const uint8_t* bytes, uint32_
 
 // zlib inverts the running value on the way in and out; undoing both gives
 // the archive's CRC, and zlib's routine is many times faster than the table.
-uint32_t crc32_update(const uint8_t* bytes, uint32_t length, uint32_t crc)
-{
+uint32_t crc32_update(const uint8_t* bytes, uint32_t length, uint32_t crc) {
     if (length == 0)
         return crc;  // zlib answers a null buffer with its initial value
     return static_cast<uint32_t>(::crc32(crc ^ 0xFFFFFFFFu, bytes, length)) ^ 0xFFFFFFFFu;
@@ -147,18 +134,15 @@ uint32_t crc32_update(const uint8_t* bytes, uint32_t length, uint32_t crc)
 static constexpr bool words_little_end = std::endian::native == std::endian::little;
 static constexpr uint64_t HIGH_BITS = 0x8080808080808080ull;
 
-static uint64_t add_bytes(uint64_t a, uint64_t b)
-{
+static uint64_t add_bytes(uint64_t a, uint64_t b) {
     return ((a & ~HIGH_BITS) + (b & ~HIGH_BITS)) ^ ((a ^ b) & HIGH_BITS);
 }
 
-static uint64_t sub_bytes(uint64_t a, uint64_t b)
-{
+static uint64_t sub_bytes(uint64_t a, uint64_t b) {
     return ((a | HIGH_BITS) - (b & ~HIGH_BITS)) ^ ((a ^ ~b) & HIGH_BITS);
 }
 
-void sum_decode(uint8_t* bytes, uint32_t count)
-{
+void sum_decode(uint8_t* bytes, uint32_t count) {
     uint8_t v = sum_state;
     uint32_t i = 0;
     for (; words_little_end && i + 8 <= count; i += 8) {
@@ -177,8 +161,7 @@ void sum_decode(uint8_t* bytes, uint32_t count)
     }
 }
 
-void sum_encode(uint8_t* bytes, uint32_t count)
-{
+void sum_encode(uint8_t* bytes, uint32_t count) {
     uint8_t v = sum_state;
     uint32_t i = 0;
     for (; words_little_end && i + 8 <= count; i += 8) {

@@ -7,8 +7,8 @@
 #include <cstdint>
 
 inline constexpr uint32_t ARCHIVE_HEADER_SIZE = 12;
-inline constexpr uint32_t ENTRY_HEAD_SIZE = 8;   // size, crc
-inline constexpr int OUTPUT_PATH_MAX = 79;        // characters, without the NUL
+inline constexpr uint32_t ENTRY_HEAD_SIZE = 8;  // size, crc
+inline constexpr int OUTPUT_PATH_MAX = 79;      // characters, without the NUL
 
 // Raw Deflate turns one input byte into at most about 1032 output bytes; a
 // directory longer than this bound could never come out of the stream.
@@ -24,14 +24,14 @@ struct ArchiveHeader {
 struct DirEntry {
     uint32_t size;
     uint32_t crc;
-    const char* name;     // points into the directory, NUL-terminated there
-    uint32_t next;        // offset of the following entry
+    const char* name;  // points into the directory, NUL-terminated there
+    uint32_t next;     // offset of the following entry
 };
 
 enum EntryWalk : uint8_t {
-    ENTRY_OK,    // a whole entry lies at the offset
-    ENTRY_END,   // the offset is the end of the directory
-    ENTRY_CUT,   // the directory ends inside the entry's head or name
+    ENTRY_OK,   // a whole entry lies at the offset
+    ENTRY_END,  // the offset is the end of the directory
+    ENTRY_CUT,  // the directory ends inside the entry's head or name
 };
 
 uint32_t read_le32(const uint8_t* bytes);

@@ -4,22 +4,19 @@
 #include "flow/flow.h"
 #include "lang/lang.h"
 
-static void upper_case(char* text)
-{
+static void upper_case(char* text) {
     for (char* p = text; *p; ++p)
         if (*p >= 'a' && *p <= 'z')
             *p = static_cast<char>(*p - 'a' + 'A');
 }
 
-static bool keeps_line(const char* segment)
-{
+static bool keeps_line(const char* segment) {
     return std::strstr(segment, "PATH=") == nullptr && std::strstr(segment, "LANGUAGE=") == nullptr;
 }
 
 // Copies the old lines, upper-cased, in segments of at most 79 characters.
 // Returns whether the last segment written left the line unended.
-static bool copy_old_lines(DosStream* out)
-{
+static bool copy_old_lines(DosStream* out) {
     DosStream* old = dos_fopen("install.bak", "rt");
     if (old == nullptr)
         return false;
@@ -37,8 +34,7 @@ static bool copy_old_lines(DosStream* out)
     return open_line;
 }
 
-void update_install_dat()
-{
+void update_install_dat() {
     dos_delete("install.bak");
     dos_rename("install.dat", "install.bak");
     DosStream* out = dos_fopen("install.dat", "wt");

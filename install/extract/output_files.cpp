@@ -21,13 +21,11 @@ bool file_filtered;
 static uint32_t entry_crc;   // of the open file, compared when it is complete
 static uint32_t entry_next;  // where the entry after the open file begins
 
-[[noreturn]] static void malformed()
-{
+[[noreturn]] static void malformed() {
     fatal_error(errPackedRead, archive_path);
 }
 
-static uint32_t gather_directory(const uint8_t* chunk, uint32_t length)
-{
+static uint32_t gather_directory(const uint8_t* chunk, uint32_t length) {
     uint32_t n = dir_left < length ? dir_left : length;
     std::memcpy(dir_buf + dir_fill, chunk, n);
     dir_fill += n;
@@ -43,16 +41,14 @@ static uint32_t gather_directory(const uint8_t* chunk, uint32_t length)
 
 // The name comes off the disc: it is refused before anything is made for it
 // unless the whole path fits and stays below dest_dir.
-static void name_output_file(const DirEntry& entry)
-{
+static void name_output_file(const DirEntry& entry) {
     size_t joined = std::strlen(dest_dir) + (std::strlen(dest_dir) > 3 ? 1 : 0) + std::strlen(entry.name);
     join_path(output_path, dest_dir, entry.name);
     if (joined > OUTPUT_PATH_MAX || !entry_name_safe(entry.name))
         fatal_error(errCreateFile, output_path);
 }
 
-static void make_parent_dirs()
-{
+static void make_parent_dirs() {
     char* cut = std::strrchr(output_path, '\\');
     if (cut != nullptr && cut - output_path > 2) {
         *cut = 0;
@@ -61,8 +57,7 @@ static void make_parent_dirs()
     }
 }
 
-static void open_next_file()
-{
+static void open_next_file() {
     DirEntry entry;
     if (entry_at(dir_buf, header.dir_size, cur_entry, &entry) != ENTRY_OK)
         malformed();  // file bytes after the last entry, or an entry cut off
@@ -81,8 +76,7 @@ static void open_next_file()
     }
 }
 
-static void finish_file()
-{
+static void finish_file() {
     uint16_t status = dos_close(out_handle);
     out_handle = -1;
     if (status != 0)
@@ -92,8 +86,7 @@ static void finish_file()
     cur_entry = entry_next;
 }
 
-static void write_pass(uint8_t* bytes, uint32_t n)
-{
+static void write_pass(uint8_t* bytes, uint32_t n) {
     if (file_filtered)
         sum_decode(bytes, n);
     uint16_t done = 0;
@@ -109,8 +102,7 @@ static void write_pass(uint8_t* bytes, uint32_t n)
     run_crc = crc32_update(bytes, n, run_crc);
 }
 
-void flush_output(uint8_t* chunk, uint32_t length)
-{
+void flush_output(uint8_t* chunk, uint32_t length) {
     if (dir_left != 0) {
         uint32_t n = gather_directory(chunk, length);
         chunk += n;
@@ -131,8 +123,7 @@ void flush_output(uint8_t* chunk, uint32_t length)
     }
 }
 
-void check_stream_end()
-{
+void check_stream_end() {
     if (dir_left != 0)
         malformed();  // the stream ended inside the directory
     if (out_handle != -1) {

@@ -6,8 +6,7 @@
 
 // Bounded to 79 characters: a longer result is cut, and the caller that must
 // not accept a cut path checks the lengths first.
-void join_path(char* dest, const char* dir, const char* name)
-{
+void join_path(char* dest, const char* dir, const char* name) {
     char joined[PATH_SIZE];
     size_t at = 0;
     for (const char* p = dir; *p && at < PATH_SIZE - 1; ++p)
@@ -20,8 +19,7 @@ void join_path(char* dest, const char* dir, const char* name)
     std::memcpy(dest, joined, at + 1);  // dest may be dir itself
 }
 
-void make_dir_path(char* path)
-{
+void make_dir_path(char* path) {
     DosFindData found;
     if (dos_find_first(path, DOS_ATTR_DIRECTORY, &found) == 0)
         return;  // a directory, or a plain file whose create will then fail
@@ -37,8 +35,7 @@ void make_dir_path(char* path)
         fatal_error(errMakeDir, path);
 }
 
-void enter_dir(const char* path)
-{
+void enter_dir(const char* path) {
     dos_chdir(path);
     Regs r;
     r.ax = 0x0E00;

@@ -1,7 +1,7 @@
+#include <zlib.h>
+
 #include <cstdlib>
 #include <cstring>
-
-#include <zlib.h>
 
 #include "extract/extract.h"
 #include "extract/unpack_state.h"
@@ -17,15 +17,14 @@ char archive_name[13];
 char archive_path[80];
 dos_handle archive_handle = -1;
 ArchiveHeader header;
-static int32_t packed_left;     // compressed bytes the decoder may still take
+static int32_t packed_left;  // compressed bytes the decoder may still take
 static z_stream inflater;
 static bool inflater_open;
 
 uint32_t progress_read = 0;
 uint32_t progress_total = 0x7FFFFFFF;  // an empty overall bar until the header is read
 
-void set_archive_name()
-{
+void set_archive_name() {
     std::memcpy(archive_name, archive_template, sizeof archive_name);
     if (build_kind == BUILD_INTERNATIONAL)
         archive_name[6] = language_letters[language_index];
@@ -34,16 +33,14 @@ void set_archive_name()
     archive_name[7] = static_cast<char>('1' + install_size);
 }
 
-void open_archive()
-{
+void open_archive() {
     join_path(archive_path, source_dir, archive_name);
     // A missing archive shows itself at the first header read.
     archive_handle = -1;
     dos_open(archive_path, DOS_OPEN_READ, &archive_handle);
 }
 
-static uint32_t read_header_field()
-{
+static uint32_t read_header_field() {
     uint8_t bytes[4];
     uint16_t done = 0;
     if (dos_read(archive_handle, bytes, 4, &done) != 0 || done != 4)
@@ -51,23 +48,20 @@ static uint32_t read_header_field()
     return read_le32(bytes);
 }
 
-static void end_inflater()
-{
+static void end_inflater() {
     if (inflater_open)
         inflateBackEnd(&inflater);
     inflater_open = false;
 }
 
-[[noreturn]] static void stream_fault()
-{
+[[noreturn]] static void stream_fault() {
     end_inflater();
     fatal_error(errPackedRead, archive_path);
 }
 
 // Reads the next 8192 bytes of the archive; the decoder is handed no more of
 // them than packed_size allows, the rest only counts as read.
-static void refill_input()
-{
+static void refill_input() {
     uint16_t done = 0;
     if (dos_read(archive_handle, in_buf, IN_BUF_SIZE, &done) != 0 || done == 0) {
         end_inflater();
@@ -82,8 +76,7 @@ static void refill_input()
 
 // The decoder can never take more than the archive holds after its header,
 // whatever packed_size claims.
-static uint32_t packed_bytes_present()
-{
+static uint32_t packed_bytes_present() {
     DosFindData found;
     if (dos_find_first(archive_path, DOS_ATTR_NORMAL, &found) == 0 && found.size >= ARCHIVE_HEADER_SIZE &&
         found.size - ARCHIVE_HEADER_SIZE < header.packed_size)
@@ -91,8 +84,7 @@ static uint32_t packed_bytes_present()
     return header.packed_size;
 }
 
-static void take_directory_buffer()
-{
+static void take_directory_buffer() {
     // A hostile header must not make us take gigabytes: a directory the
     // stream could never produce is the allocation failure it would be on a
     // DOS machine.
@@ -106,8 +98,7 @@ static void take_directory_buffer()
 
 // The decoder asks for input only when it has used up what it was given; it
 // starves (and the stream is at fault) once packed_size bytes are used.
-static unsigned take_input(void*, unsigned char** next)
-{
+static unsigned take_input(void*, unsigned char** next) {
     if (packed_left <= 0)
         return 0;
     refill_input();
@@ -120,8 +111,7 @@ static uint32_t last_window;  // bytes of the last, partly filled window
 // The decoder writes straight into work.window and hands it over whenever it
 // is full. The partly filled last window comes also when the stream is at
 // fault, so it waits until the decoder says how the stream ended.
-static int take_output(void*, unsigned char* window, unsigned length)
-{
+static int take_output(void*, unsigned char* window, unsigned length) {
     if (length == WINDOW_SIZE)
         flush_output(window, WINDOW_SIZE);
     else
@@ -129,8 +119,7 @@ static int take_output(void*, unsigned char* window, unsigned length)
     return 0;
 }
 
-static void decode_stream()
-{
+static void decode_stream() {
     std::memset(&inflater, 0, sizeof inflater);
     if (inflateBackInit(&inflater, 15, work.window) != Z_OK)
         stream_fault();
@@ -145,8 +134,7 @@ static void decode_stream()
     flush_output(work.window, last_window);
 }
 
-void unpack_archive()
-{
+void unpack_archive() {
     open_archive();
     header.packed_size = read_header_field();
     header.dir_size = read_header_field();
@@ -164,8 +152,7 @@ void unpack_archive()
     archive_handle = -1;
 }
 
-void run_install()
-{
+void run_install() {
     build_crc_table(work.crc_table);
     set_archive_name();
     unpack_archive();
@@ -173,8 +160,7 @@ void run_install()
     update_install_dat();
 }
 
-void extract_reset()
-{
+void extract_reset() {
     end_inflater();
     if (out_handle != -1)
         dos_close(out_handle);

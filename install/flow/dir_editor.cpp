@@ -34,13 +34,26 @@ void remove_at(int16_t pos) {
 void edit_extended(uint8_t scan) {
     int16_t length = static_cast<int16_t>(std::strlen(name()));
     switch (scan) {
-    case 0x52: overwrite_mode = !overwrite_mode; return;
-    case 0x47: cursor_pos = 0; break;
-    case 0x4B: if (cursor_pos != 0) --cursor_pos; break;
-    case 0x4D: if (name()[cursor_pos] != '\0') ++cursor_pos; break;
-    case 0x4F: cursor_pos = length; break;
-    case 0x53: remove_at(cursor_pos); break;
-    default: break;
+    case 0x52:
+        overwrite_mode = !overwrite_mode;
+        return;
+    case 0x47:
+        cursor_pos = 0;
+        break;
+    case 0x4B:
+        if (cursor_pos != 0) --cursor_pos;
+        break;
+    case 0x4D:
+        if (name()[cursor_pos] != '\0') ++cursor_pos;
+        break;
+    case 0x4F:
+        cursor_pos = length;
+        break;
+    case 0x53:
+        remove_at(cursor_pos);
+        break;
+    default:
+        break;
     }
     name_edited = 1;
 }
@@ -101,8 +114,10 @@ void dir_editor() {
         if (cursor_shown == blink) return;
         cursor_shown = blink;
     } else {
-        if (ch == 0 || ch == 0xE0) edit_extended(scan);
-        else edit_char(ch);
+        if (ch == 0 || ch == 0xE0)
+            edit_extended(scan);
+        else
+            edit_char(ch);
         cursor_shown = 1;
     }
     draw_dir_field();

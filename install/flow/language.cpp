@@ -10,7 +10,10 @@ int16_t language_index;
 
 namespace {
 
-enum : int16_t { COUNTRY_FRANCE = 33, COUNTRY_SWITZERLAND = 41, COUNTRY_SPAIN = 34, COUNTRY_ITALY = 39 };
+enum : int16_t { COUNTRY_FRANCE = 33,
+                 COUNTRY_SWITZERLAND = 41,
+                 COUNTRY_SPAIN = 34,
+                 COUNTRY_ITALY = 39 };
 
 bool dos_knows_country() {
     Regs r;
@@ -40,9 +43,12 @@ void detect_language() {
         int86x(0x21, r, info);
         if (!(r.flags & FLAG_CARRY)) {
             int16_t country = static_cast<int16_t>(info[3] | info[4] << 8);
-            if (country == COUNTRY_FRANCE || country == COUNTRY_SWITZERLAND) language = LANG_FRENCH;
-            else if (country == COUNTRY_SPAIN) language = LANG_SPANISH;
-            else if (country == COUNTRY_ITALY) language = LANG_ITALIAN;
+            if (country == COUNTRY_FRANCE || country == COUNTRY_SWITZERLAND)
+                language = LANG_FRENCH;
+            else if (country == COUNTRY_SPAIN)
+                language = LANG_SPANISH;
+            else if (country == COUNTRY_ITALY)
+                language = LANG_ITALIAN;
         }
     }
     set_language(language);
@@ -53,8 +59,10 @@ void set_language(int16_t n) {
     messages = language_tables[n];
     set_labels();
     for (Widget& button : language_buttons) {
-        if (button.arg == n) button.flags |= WF_DOWN;
-        else button.flags &= static_cast<uint16_t>(~WF_DOWN);
+        if (button.arg == n)
+            button.flags |= WF_DOWN;
+        else
+            button.flags &= static_cast<uint16_t>(~WF_DOWN);
     }
 }
 
@@ -79,8 +87,10 @@ void layout_language_buttons() {
         Widget& button = language_buttons[i];
         button.x = static_cast<int16_t>(72 + 144 * i);
         button.arg = language;
-        if (language == language_index) button.flags |= WF_DOWN;
-        else button.flags &= static_cast<uint16_t>(~WF_DOWN);
+        if (language == language_index)
+            button.flags |= WF_DOWN;
+        else
+            button.flags &= static_cast<uint16_t>(~WF_DOWN);
         if (previous) previous->next = &button;
         previous = &button;
         ++i;

@@ -25,8 +25,10 @@ void run_screens() {
         do {
             event_turn();
         } while (screen_result == 0);
-        if (screen_result == 2) current_screen = 0;
-        else ++current_screen;
+        if (screen_result == 2)
+            current_screen = 0;
+        else
+            ++current_screen;
         idle_hooks = nullptr;
     } while (screen_result > 0 && current_screen < 5);
 }
@@ -41,8 +43,10 @@ int dos_main(int argc, char** argv) {
     flip_page();
     tile_background();
 
-    if (build_kind == BUILD_INTERNATIONAL) detect_language();
-    else use_build_language();
+    if (build_kind == BUILD_INTERNATIONAL)
+        detect_language();
+    else
+        use_build_language();
 
     screen_layer.next = nullptr;
     screen_layer.paint = paint_screen;

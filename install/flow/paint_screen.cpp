@@ -18,7 +18,11 @@ namespace {
 bool report_pending = false;
 
 const char* const screen_names[] = {
-    "drive selection", "directory", "install size", "installation", "finished",
+    "drive selection",
+    "directory",
+    "install size",
+    "installation",
+    "finished",
 };
 
 void paint_drive_screen() {
@@ -129,12 +133,24 @@ void paint_screen(Layer*) {
                static_cast<int16_t>(message_window.width + 16), static_cast<int16_t>(message_window.height + 16),
                text_bg);
     switch (current_screen) {
-    case 0: paint_drive_screen(); break;
-    case 1: paint_directory_screen(); break;
-    case 2: paint_size_screen(); break;
-    case 3: paint_installation_screen(); break;
-    case 4: paint_finished_screen(); break;
-    default: panel_text[0] = '\0'; break;
+    case 0:
+        paint_drive_screen();
+        break;
+    case 1:
+        paint_directory_screen();
+        break;
+    case 2:
+        paint_size_screen();
+        break;
+    case 3:
+        paint_installation_screen();
+        break;
+    case 4:
+        paint_finished_screen();
+        break;
+    default:
+        panel_text[0] = '\0';
+        break;
     }
     layout_text(panel_text, &message_window);
     if (report_pending) {

@@ -66,11 +66,22 @@ void enter_finished_screen() {
 void enter_screen(int16_t screen) {
     screen_changed();
     switch (screen) {
-    case 0: enter_drive_screen(); break;
-    case 1: enter_directory_screen(); break;
-    case 2: enter_size_screen(); break;
-    case 3: enter_installation_screen(); break;
-    case 4: enter_finished_screen(); break;
-    default: break;
+    case 0:
+        enter_drive_screen();
+        break;
+    case 1:
+        enter_directory_screen();
+        break;
+    case 2:
+        enter_size_screen();
+        break;
+    case 3:
+        enter_installation_screen();
+        break;
+    case 4:
+        enter_finished_screen();
+        break;
+    default:
+        break;
     }
 }

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 struct DriveInfo {
-    int16_t drive;         // 0 = A:, 2 = C:, ... 25 = Z:
+    int16_t drive;  // 0 = A:, 2 = C:, ... 25 = Z:
     uint32_t free_bytes;
     uint32_t total_bytes;
 };

@@ -14,7 +14,7 @@ isr_t previous_timer_isr = nullptr;
 
 namespace {
 
-constexpr uint16_t SAVE_AREA = 32688;     // 16 rows x 3 bytes under the pointer
+constexpr uint16_t SAVE_AREA = 32688;      // 16 rows x 3 bytes under the pointer
 constexpr uint16_t POINTER_IMAGE = 32736;  // 4 planes x 16 rows x 2 bytes
 
 // What pointer_draw covered on one page, so pointer_erase can put it back.
@@ -35,10 +35,22 @@ const Rect clip_rect = {0, 0, 639, 349};
 
 // '.' is transparent (drawn as colour 15 in the image), a hex digit a colour.
 const char* const pointer_rows[16] = {
-    ".AAAAAAAAA......", "A11111111A......", "A1DDDDD1A.......", "A1333D1A........",
-    "A12223D1A.......", "A122223D1A......", "A1211223D1A.....", "A11A11223D1A....",
-    "A1A.A11223D1A...", "AA...A11223D1A..", "......A11223D1A.", ".......A11223D1A",
-    "........A11231A.", ".........A131A..", "..........A1A...", "...........A....",
+    ".AAAAAAAAA......",
+    "A11111111A......",
+    "A1DDDDD1A.......",
+    "A1333D1A........",
+    "A12223D1A.......",
+    "A122223D1A......",
+    "A1211223D1A.....",
+    "A11A11223D1A....",
+    "A1A.A11223D1A...",
+    "AA...A11223D1A..",
+    "......A11223D1A.",
+    ".......A11223D1A",
+    "........A11231A.",
+    ".........A131A..",
+    "..........A1A...",
+    "...........A....",
 };
 
 uint8_t pointer_pixel(int row, int col) {

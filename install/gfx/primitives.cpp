@@ -54,8 +54,10 @@ void bevel_frame(int16_t x, int16_t y, int16_t width, int16_t height,
         uint16_t column = static_cast<uint16_t>(first + (side == 0 ? 0 : bytes - 1));
         for (int16_t row = 0; row < height; ++row) {
             int16_t inset = row < height - 1 - row ? row : static_cast<int16_t>(height - 1 - row);
-            uint8_t mask = inset == 0 ? 0x80 : inset == 1 ? 0xC0 : 0xE0;
-            if (side == 1) mask = static_cast<uint8_t>(mask == 0x80 ? 0x01 : mask == 0xC0 ? 0x03 : 0x07);
+            uint8_t mask = inset == 0 ? 0x80 : inset == 1 ? 0xC0
+                                                          : 0xE0;
+            if (side == 1) mask = static_cast<uint8_t>(mask == 0x80 ? 0x01 : mask == 0xC0 ? 0x03
+                                                                                          : 0x07);
             solid_byte(draw_page, static_cast<uint16_t>(column + row * 80), mask);
         }
     }

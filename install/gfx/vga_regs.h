@@ -27,7 +27,10 @@ enum : uint8_t {
 };
 
 // Values of the rotate/function register's function field.
-enum : uint8_t { ROP_COPY = 0x00, ROP_AND = 0x08, ROP_OR = 0x10, ROP_XOR = 0x18 };
+enum : uint8_t { ROP_COPY = 0x00,
+                 ROP_AND = 0x08,
+                 ROP_OR = 0x10,
+                 ROP_XOR = 0x18 };
 
 // Mode register: write mode in bits 0-1, read mode 1 in bit 3.
 enum : uint8_t { READ_MODE_1 = 0x08 };

@@ -15,7 +15,8 @@ enum : uint16_t {
     WF_SUNKEN = 0x1000,
 };
 
-enum : uint8_t { WIDGET_PLAIN = 0, WIDGET_LIST = 2 };
+enum : uint8_t { WIDGET_PLAIN = 0,
+                 WIDGET_LIST = 2 };
 
 struct Widget {
     Widget* next;

@@ -4,7 +4,11 @@
 const char* const language_codes[] = {"ENG", "FRE", "GER", "SPA", "ITA"};
 const char language_letters[] = "EFGSI";
 const char* const* const language_tables[] = {
-    nullptr, nullptr, german_messages, nullptr, nullptr,
+    nullptr,
+    nullptr,
+    german_messages,
+    nullptr,
+    nullptr,
 };
 const uint16_t allowed_languages = 1u << LANG_GERMAN;
 

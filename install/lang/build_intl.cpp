@@ -5,7 +5,11 @@
 const char* const language_codes[] = {"ENG", "FRE", "GER", "SPA", "ITA"};
 const char language_letters[] = "EFGSI";
 const char* const* const language_tables[] = {
-    english_messages, french_messages, nullptr, spanish_messages, italian_messages,
+    english_messages,
+    french_messages,
+    nullptr,
+    spanish_messages,
+    italian_messages,
 };
 const uint16_t allowed_languages = 0x1B;
 

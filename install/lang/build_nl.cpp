@@ -5,7 +5,12 @@
 const char* const language_codes[] = {"ENG", "FRE", "GER", "SPA", "ITA", "NL"};
 const char language_letters[] = "EFGSID";
 const char* const* const language_tables[] = {
-    nullptr, nullptr, nullptr, nullptr, nullptr, dutch_messages,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    dutch_messages,
 };
 const uint16_t allowed_languages = 1u << LANG_DUTCH;
 

@@ -18,7 +18,12 @@
 namespace kt {
 
 struct DosFiles::Handle {
-    enum Kind { Closed, ConsoleIn, ConsoleOut, ConsoleErr, NullDevice, File } kind = Closed;
+    enum Kind { Closed,
+                ConsoleIn,
+                ConsoleOut,
+                ConsoleErr,
+                NullDevice,
+                File } kind = Closed;
     int fd = -1;
     int drive = 0;
     bool readable = false, writable = false;
@@ -36,16 +41,21 @@ constexpr size_t SEARCHES_KEPT = 64;  // DOS never closes a search; keep the new
 
 uint16_t errno_to_dos(int e, uint16_t otherwise) {
     switch (e) {
-        case ENOENT: return DOSERR_FILE_NOT_FOUND;
-        case ENOTDIR: return DOSERR_PATH_NOT_FOUND;
-        case EMFILE:
-        case ENFILE: return DOSERR_TOO_MANY_OPEN;
-        case EACCES:
-        case EPERM:
-        case EROFS:
-        case EEXIST:
-        case EISDIR: return DOSERR_ACCESS_DENIED;
-        default: return otherwise;
+    case ENOENT:
+        return DOSERR_FILE_NOT_FOUND;
+    case ENOTDIR:
+        return DOSERR_PATH_NOT_FOUND;
+    case EMFILE:
+    case ENFILE:
+        return DOSERR_TOO_MANY_OPEN;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EEXIST:
+    case EISDIR:
+        return DOSERR_ACCESS_DENIED;
+    default:
+        return otherwise;
     }
 }
 
@@ -213,7 +223,8 @@ uint16_t DosFiles::open(const char* path, uint8_t mode, dos_handle* handle) {
     bool wants_write = access_mode != DOS_OPEN_READ;
     if (wants_write && drives_.drive(r.drive)->cdrom) return DOSERR_ACCESS_DENIED;
     if (!free_slot()) return DOSERR_TOO_MANY_OPEN;
-    int flags = access_mode == DOS_OPEN_READ ? O_RDONLY : access_mode == DOS_OPEN_WRITE ? O_WRONLY : O_RDWR;
+    int flags = access_mode == DOS_OPEN_READ ? O_RDONLY : access_mode == DOS_OPEN_WRITE ? O_WRONLY
+                                                                                        : O_RDWR;
     int fd = ::open(r.host.c_str(), flags | O_CLOEXEC);
     if (fd < 0) return errno_to_dos(errno, DOSERR_ACCESS_DENIED);
     return install(fd, r.drive, access_mode != DOS_OPEN_WRITE, wants_write, handle);
@@ -289,11 +300,17 @@ uint16_t DosFiles::write(dos_handle handle, const void* buffer, uint16_t count, 
     if (!h.writable) return DOSERR_ACCESS_DENIED;
     const auto* in = static_cast<const uint8_t*>(buffer);
     switch (h.kind) {
-        case Handle::ConsoleIn:
-        case Handle::ConsoleOut: console_write(1, in, count); break;
-        case Handle::ConsoleErr: console_write(2, in, count); break;
-        case Handle::NullDevice: break;
-        default: break;
+    case Handle::ConsoleIn:
+    case Handle::ConsoleOut:
+        console_write(1, in, count);
+        break;
+    case Handle::ConsoleErr:
+        console_write(2, in, count);
+        break;
+    case Handle::NullDevice:
+        break;
+    default:
+        break;
     }
     if (h.kind != Handle::File) {
         if (done) *done = count;

@@ -79,7 +79,7 @@ private:
     DosDrives& drives_;
     DiskSpaceFn disk_space_;
     std::vector<Handle> handles_;
-    std::map<int, uint64_t> limits_;   // drive -> bytes still writable
+    std::map<int, uint64_t> limits_;  // drive -> bytes still writable
     std::map<uint32_t, Search> searches_;
     uint32_t next_search_ = 1;
     bool pending_cr_[3] = {};

@@ -11,10 +11,10 @@
 struct DosStream {
     dos_handle handle = -1;
     bool text = true;
-    bool writing = false;       // the buffer holds bytes to write
+    bool writing = false;  // the buffer holds bytes to write
     bool error = false, eof = false;
-    std::string buffer;         // write buffer, or bytes read and not yet taken
-    size_t taken = 0;           // bytes of a read buffer already taken
+    std::string buffer;  // write buffer, or bytes read and not yet taken
+    size_t taken = 0;    // bytes of a read buffer already taken
 };
 
 namespace {
@@ -102,14 +102,19 @@ DosStream* dos_fopen(const char* path, const char* mode) {
     dos_handle h = -1;
     uint16_t err = 0;
     switch (kind) {
-        case 'r': err = dos_open(path, plus ? DOS_OPEN_READWRITE : DOS_OPEN_READ, &h); break;
-        case 'w': err = dos_create(path, DOS_ATTR_NORMAL, &h); break;
-        case 'a':
-            err = dos_open(path, plus ? DOS_OPEN_READWRITE : DOS_OPEN_WRITE, &h);
-            if (err == DOSERR_FILE_NOT_FOUND) err = dos_create(path, DOS_ATTR_NORMAL, &h);
-            if (!err) kt::machine().files().seek(h, 0, 2, nullptr);
-            break;
-        default: return nullptr;
+    case 'r':
+        err = dos_open(path, plus ? DOS_OPEN_READWRITE : DOS_OPEN_READ, &h);
+        break;
+    case 'w':
+        err = dos_create(path, DOS_ATTR_NORMAL, &h);
+        break;
+    case 'a':
+        err = dos_open(path, plus ? DOS_OPEN_READWRITE : DOS_OPEN_WRITE, &h);
+        if (err == DOSERR_FILE_NOT_FOUND) err = dos_create(path, DOS_ATTR_NORMAL, &h);
+        if (!err) kt::machine().files().seek(h, 0, 2, nullptr);
+        break;
+    default:
+        return nullptr;
     }
     if (err) return nullptr;
     auto* s = new DosStream;

@@ -186,12 +186,13 @@ private:
         struct statfs fs;
         if (fstatfs(fd, &fs) != 0) return false;
         switch (static_cast<uint32_t>(fs.f_type)) {
-            case 0xEF53u:      // ext2, ext3, ext4
-            case 0x01021994u:  // tmpfs
-            case 0x9123683Eu:  // btrfs
-            case 0x58465342u:  // xfs
-                return true;
-            default: return false;
+        case 0xEF53u:      // ext2, ext3, ext4
+        case 0x01021994u:  // tmpfs
+        case 0x9123683Eu:  // btrfs
+        case 0x58465342u:  // xfs
+            return true;
+        default:
+            return false;
         }
     }
 
@@ -344,7 +345,7 @@ uint16_t DosDrives::resolve(const char* dos_path, ResolvedPath& out, bool patter
     out.drive = number;
     std::string host = d->root;
     auto below = [&host](const std::string& name) { return host == "/" ? "/" + name : host + "/" + name; };
-    struct stat dir_st{};  // of `host` once past the root
+    struct stat dir_st {};  // of `host` once past the root
     for (size_t i = 0; i < names.size(); ++i) {
         bool last = i + 1 == names.size();
         std::string name = names[i];

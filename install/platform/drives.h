@@ -25,8 +25,8 @@ inline constexpr size_t DOS_PATH_MAX = 127;
 inline constexpr size_t DOS_CWD_MAX = 63;  // 47h's 64-byte buffer
 
 struct Drive {
-    std::string root;        // canonical absolute host folder
-    bool cdrom = false;      // refuses every write
+    std::string root;              // canonical absolute host folder
+    bool cdrom = false;            // refuses every write
     std::vector<std::string> cwd;  // host names of the current directory below root
 };
 
@@ -39,7 +39,7 @@ struct ResolvedPath {
     std::string host;                // full host path
     bool exists = false;             // the last name exists (always true for the root)
     bool is_dir = false;
-    std::string last;                // the last component as written (DOS), for patterns
+    std::string last;  // the last component as written (DOS), for patterns
 };
 
 class DosDrives {

@@ -32,7 +32,8 @@ const KeyDef* find_key(std::string_view name);
 uint16_t key_word_for_char(uint8_t c);
 
 inline uint16_t key_word(const KeyDef& key, bool shift, bool ctrl) {
-    return ctrl ? key.ctrl : shift ? key.shift : key.plain;
+    return ctrl ? key.ctrl : shift ? key.shift
+                                   : key.plain;
 }
 
 }  // namespace kt

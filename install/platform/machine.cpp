@@ -20,12 +20,13 @@ constexpr uint8_t STATUS_RETRACE = 0x08, STATUS_BLANK = 0x01;
 constexpr uint64_t MAX_TICKS_BEHIND = 18;
 constexpr uint16_t CTRL_C_WORD = 0x2E03;
 
-void bios_tick(IntFrame&) {}  // the platform keeps the time of day itself
+void bios_tick(IntFrame&) {}                                  // the platform keeps the time of day itself
 void ctrl_break_to_ctrl_c(IntFrame&) { machine().ctrl_c(); }  // DOS turns a break into INT 23h
 void terminate_on_ctrl_c(IntFrame&) { machine().terminate(0); }
 void fail_critical_error(IntFrame& f) { f.r.ax = static_cast<uint16_t>((f.r.ax & 0xFF00) | 3); }
 
-int clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
+int clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi
+                                                               : v; }
 
 struct HandlerScope {
     explicit HandlerScope(bool& flag) : flag_(flag) { flag_ = true; }
@@ -117,7 +118,8 @@ void Machine::terminate(int code) {
 void Machine::write_report(int code) {
     if (report_path_.empty()) return;
     std::ofstream report(report_path_, std::ios::binary | std::ios::trunc);
-    report << "exit=" << code << "\n" << "cwd=" << drives_.current_directory() << "\n";
+    report << "exit=" << code << "\n"
+           << "cwd=" << drives_.current_directory() << "\n";
     if (!report) std::cerr << "kt: cannot write the exit report " << report_path_ << "\n";
 }
 
@@ -192,38 +194,39 @@ uint16_t Machine::pop_key() {
 
 void Machine::int16(Regs& r) {
     switch (reg_hi(r.ax)) {
-        case 0x00:
-        case 0x10:
-            for (;;) {
-                safe_point();
-                if (!key_buffer_empty()) break;
+    case 0x00:
+    case 0x10:
+        for (;;) {
+            safe_point();
+            if (!key_buffer_empty()) break;
+            idle_wait();
+            if (!key_buffer_empty()) break;
+        }
+        r.ax = pop_key();
+        return;
+    case 0x01:
+    case 0x11:
+        safe_point();
+        if (key_buffer_empty()) {
+            if (retrace_since_idle_)
+                retrace_since_idle_ = false;  // paced by the display: not idle
+            else
                 idle_wait();
-                if (!key_buffer_empty()) break;
-            }
-            r.ax = pop_key();
-            return;
-        case 0x01:
-        case 0x11:
-            safe_point();
-            if (key_buffer_empty()) {
-                if (retrace_since_idle_)
-                    retrace_since_idle_ = false;  // paced by the display: not idle
-                else
-                    idle_wait();
-            }
-            if (key_buffer_empty()) {
-                r.flags |= FLAG_ZERO;
-            } else {
-                r.flags &= static_cast<uint16_t>(~FLAG_ZERO);
-                r.ax = peek_key();
-            }
-            return;
-        case 0x02:
-        case 0x12:
-            safe_point();
-            r.ax &= 0xFF00;  // no shift key held
-            return;
-        default: return;
+        }
+        if (key_buffer_empty()) {
+            r.flags |= FLAG_ZERO;
+        } else {
+            r.flags &= static_cast<uint16_t>(~FLAG_ZERO);
+            r.ax = peek_key();
+        }
+        return;
+    case 0x02:
+    case 0x12:
+        safe_point();
+        r.ax &= 0xFF00;  // no shift key held
+        return;
+    default:
+        return;
     }
 }
 
@@ -248,32 +251,33 @@ void Machine::int33(Regs& r) {
     }
     auto s = [](uint16_t v) { return static_cast<int>(static_cast<int16_t>(v)); };
     switch (r.ax) {
-        case 0x00:
-            r.ax = 0xFFFF;
-            r.bx = 2;
-            min_x_ = 0, max_x_ = 639, min_y_ = 0, max_y_ = 349;
-            mouse_x_ = 320, mouse_y_ = 175;
-            return;
-        case 0x03:
-            r.bx = mouse_buttons_;
-            r.cx = static_cast<uint16_t>(mouse_x_);
-            r.dx = static_cast<uint16_t>(mouse_y_);
-            return;
-        case 0x04:
-            mouse_x_ = clamp(s(r.cx), min_x_, max_x_);
-            mouse_y_ = clamp(s(r.dx), min_y_, max_y_);
-            return;
-        case 0x07:
-            min_x_ = std::min(s(r.cx), s(r.dx));
-            max_x_ = std::max(s(r.cx), s(r.dx));
-            mouse_x_ = clamp(mouse_x_, min_x_, max_x_);
-            return;
-        case 0x08:
-            min_y_ = std::min(s(r.cx), s(r.dx));
-            max_y_ = std::max(s(r.cx), s(r.dx));
-            mouse_y_ = clamp(mouse_y_, min_y_, max_y_);
-            return;
-        default: return;  // 0Fh (mickey ratio) and the rest change nothing here
+    case 0x00:
+        r.ax = 0xFFFF;
+        r.bx = 2;
+        min_x_ = 0, max_x_ = 639, min_y_ = 0, max_y_ = 349;
+        mouse_x_ = 320, mouse_y_ = 175;
+        return;
+    case 0x03:
+        r.bx = mouse_buttons_;
+        r.cx = static_cast<uint16_t>(mouse_x_);
+        r.dx = static_cast<uint16_t>(mouse_y_);
+        return;
+    case 0x04:
+        mouse_x_ = clamp(s(r.cx), min_x_, max_x_);
+        mouse_y_ = clamp(s(r.dx), min_y_, max_y_);
+        return;
+    case 0x07:
+        min_x_ = std::min(s(r.cx), s(r.dx));
+        max_x_ = std::max(s(r.cx), s(r.dx));
+        mouse_x_ = clamp(mouse_x_, min_x_, max_x_);
+        return;
+    case 0x08:
+        min_y_ = std::min(s(r.cx), s(r.dx));
+        max_y_ = std::max(s(r.cx), s(r.dx));
+        mouse_y_ = clamp(mouse_y_, min_y_, max_y_);
+        return;
+    default:
+        return;  // 0Fh (mickey ratio) and the rest change nothing here
     }
 }
 
@@ -287,37 +291,41 @@ void Machine::int21(Regs& r, void* buffer) {
         r.flags |= FLAG_CARRY;
     };
     switch (reg_hi(r.ax)) {
-        case 0x0E: {
-            drives_.select(reg_lo(r.dx));
-            int last = drives_.last_mapped() + 1;
-            r.ax = static_cast<uint16_t>((r.ax & 0xFF00) | (last < 5 ? 5 : last));
-            return;
-        }
-        case 0x19: r.ax = static_cast<uint16_t>((r.ax & 0xFF00) | drives_.current()); return;
-        case 0x30:
-            r.ax = static_cast<uint16_t>(dos_minor_ << 8 | dos_major_);
-            r.bx = 0xFF00;
-            r.cx = 0;
-            return;
-        case 0x36: {
-            int drive = reg_lo(r.dx) == 0 ? drives_.current() : reg_lo(r.dx) - 1;
-            DiskFree f = files_.disk_free(drive);
-            r.ax = f.sectors_per_cluster;
-            r.bx = f.free_clusters;
-            r.cx = f.bytes_per_sector;
-            r.dx = f.total_clusters;
-            return;
-        }
-        case 0x4C: terminate(reg_lo(r.ax));
-        case 0x65: {
-            uint16_t cp = r.bx, country = r.dx;
-            if (reg_lo(r.ax) != 0x01 || !buffer || r.cx < 5) return fail(DOSERR_INVALID_FUNCTION);
-            if ((cp != 0xFFFF && cp != ACTIVE_CODE_PAGE) || (country != 0xFFFF && country != country_))
-                return fail(DOSERR_FILE_NOT_FOUND);
-            r.cx = static_cast<uint16_t>(fill_country_info(country_, static_cast<uint8_t*>(buffer), r.cx));
-            return;
-        }
-        default: return fail(DOSERR_INVALID_FUNCTION);
+    case 0x0E: {
+        drives_.select(reg_lo(r.dx));
+        int last = drives_.last_mapped() + 1;
+        r.ax = static_cast<uint16_t>((r.ax & 0xFF00) | (last < 5 ? 5 : last));
+        return;
+    }
+    case 0x19:
+        r.ax = static_cast<uint16_t>((r.ax & 0xFF00) | drives_.current());
+        return;
+    case 0x30:
+        r.ax = static_cast<uint16_t>(dos_minor_ << 8 | dos_major_);
+        r.bx = 0xFF00;
+        r.cx = 0;
+        return;
+    case 0x36: {
+        int drive = reg_lo(r.dx) == 0 ? drives_.current() : reg_lo(r.dx) - 1;
+        DiskFree f = files_.disk_free(drive);
+        r.ax = f.sectors_per_cluster;
+        r.bx = f.free_clusters;
+        r.cx = f.bytes_per_sector;
+        r.dx = f.total_clusters;
+        return;
+    }
+    case 0x4C:
+        terminate(reg_lo(r.ax));
+    case 0x65: {
+        uint16_t cp = r.bx, country = r.dx;
+        if (reg_lo(r.ax) != 0x01 || !buffer || r.cx < 5) return fail(DOSERR_INVALID_FUNCTION);
+        if ((cp != 0xFFFF && cp != ACTIVE_CODE_PAGE) || (country != 0xFFFF && country != country_))
+            return fail(DOSERR_FILE_NOT_FOUND);
+        r.cx = static_cast<uint16_t>(fill_country_info(country_, static_cast<uint8_t*>(buffer), r.cx));
+        return;
+    }
+    default:
+        return fail(DOSERR_INVALID_FUNCTION);
     }
 }
 
@@ -325,20 +333,23 @@ void Machine::int21(Regs& r, void* buffer) {
 
 void Machine::int10(Regs& r, void* buffer) {
     switch (reg_hi(r.ax)) {
-        case 0x00: vga_.set_mode(reg_lo(r.ax) & 0x7F); return;
-        case 0x0F:
-            r.ax = static_cast<uint16_t>(80 << 8 | vga_.mode());
-            r.bx &= 0x00FF;
-            return;
-        case 0x10:
-            if (!buffer) return;
-            if (reg_lo(r.ax) == 0x02) vga_.set_palette_registers(static_cast<const uint8_t*>(buffer));
-            if (reg_lo(r.ax) == 0x12 && r.bx < 256) {
-                uint16_t count = r.cx > 256 - r.bx ? static_cast<uint16_t>(256 - r.bx) : r.cx;
-                vga_.set_dac_block(r.bx, count, static_cast<const uint8_t*>(buffer));
-            }
-            return;
-        default: return;
+    case 0x00:
+        vga_.set_mode(reg_lo(r.ax) & 0x7F);
+        return;
+    case 0x0F:
+        r.ax = static_cast<uint16_t>(80 << 8 | vga_.mode());
+        r.bx &= 0x00FF;
+        return;
+    case 0x10:
+        if (!buffer) return;
+        if (reg_lo(r.ax) == 0x02) vga_.set_palette_registers(static_cast<const uint8_t*>(buffer));
+        if (reg_lo(r.ax) == 0x12 && r.bx < 256) {
+            uint16_t count = r.cx > 256 - r.bx ? static_cast<uint16_t>(256 - r.bx) : r.cx;
+            vga_.set_dac_block(r.bx, count, static_cast<const uint8_t*>(buffer));
+        }
+        return;
+    default:
+        return;
     }
 }
 
@@ -356,6 +367,5 @@ void Machine::out(uint16_t port, uint8_t value) {
     status_in_a_row_ = false;
     if (vga_port(port)) vga_.out(port, value);
 }
-
 
 }  // namespace kt

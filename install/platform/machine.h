@@ -24,14 +24,14 @@
 namespace kt {
 
 struct MachineConfig {
-    DosDrives drives;              // mapped, with current drive and directories set
+    DosDrives drives;  // mapped, with current drive and directories set
     uint8_t dos_major = 6, dos_minor = 22;
     uint16_t country = 1;
     bool mouse = true;
-    std::string program_path;      // argv[0] as DOS gives it
-    std::string report_path;       // KT_REPORT; empty for none
+    std::string program_path;                         // argv[0] as DOS gives it
+    std::string report_path;                          // KT_REPORT; empty for none
     std::array<int64_t, DRIVE_COUNT> write_limits{};  // bytes; -1 = no limit
-    DiskSpaceFn disk_space;        // null: the host's statvfs
+    DiskSpaceFn disk_space;                           // null: the host's statvfs
     // How the process ends (tests replace it); null: std::exit.
     std::function<void(int)> exit_process;
 
@@ -114,11 +114,11 @@ private:
     std::function<void(int)> exit_process_;
 
     std::array<isr_t, 256> vectors_{};
-    bool in_handler_ = false;           // no tick or break inside a handler
-    uint64_t ticks_delivered_ = 0;      // derived from the clock: ticks up to now / PIT_PER_TICK
+    bool in_handler_ = false;       // no tick or break inside a handler
+    uint64_t ticks_delivered_ = 0;  // derived from the clock: ticks up to now / PIT_PER_TICK
     bool pending_ctrl_c_ = false, pending_ctrl_break_ = false;
-    bool awaiting_input_ = false;       // inside an idle poll or a blocking key read
-    bool retrace_since_idle_ = false;   // the program waited for the display since the last idle poll
+    bool awaiting_input_ = false;      // inside an idle poll or a blocking key read
+    bool retrace_since_idle_ = false;  // the program waited for the display since the last idle poll
 
     // BIOS key buffer: 16 words, one kept free, as the BIOS has it.
     std::array<uint16_t, 16> key_buffer_{};
@@ -129,7 +129,7 @@ private:
     int mouse_x_ = 320, mouse_y_ = 175;
     uint16_t mouse_buttons_ = 0;
     int min_x_ = 0, max_x_ = 639, min_y_ = 0, max_y_ = 349;
-    int host_x_ = -1, host_y_ = -1;     // last host position, to see it move
+    int host_x_ = -1, host_y_ = -1;  // last host position, to see it move
     uint16_t host_buttons_ = 0;
 
     // Input status 1 (3DAh): the last status reported, and whether the read

@@ -99,7 +99,9 @@ enum : uint16_t {
 };
 
 // Open modes (AL of function 3Dh).
-enum : uint8_t { DOS_OPEN_READ = 0, DOS_OPEN_WRITE = 1, DOS_OPEN_READWRITE = 2 };
+enum : uint8_t { DOS_OPEN_READ = 0,
+                 DOS_OPEN_WRITE = 1,
+                 DOS_OPEN_READWRITE = 2 };
 
 // File attributes.
 enum : uint16_t {
@@ -114,15 +116,15 @@ enum : uint16_t {
 
 // Paths are DOS paths ("C:\DIR\FILE.EXT", "FILE.EXT", "..\X"), at most 127
 // characters, '\' as the separator.
-uint16_t dos_create(const char* path, uint16_t attributes, dos_handle* handle);  // 3Ch
-uint16_t dos_open(const char* path, uint8_t mode, dos_handle* handle);           // 3Dh
-uint16_t dos_close(dos_handle handle);                                           // 3Eh
+uint16_t dos_create(const char* path, uint16_t attributes, dos_handle* handle);             // 3Ch
+uint16_t dos_open(const char* path, uint8_t mode, dos_handle* handle);                      // 3Dh
+uint16_t dos_close(dos_handle handle);                                                      // 3Eh
 uint16_t dos_read(dos_handle handle, void* buffer, uint16_t count, uint16_t* done);         // 3Fh
 uint16_t dos_write(dos_handle handle, const void* buffer, uint16_t count, uint16_t* done);  // 40h
-uint16_t dos_delete(const char* path);                                           // 41h
-uint16_t dos_rename(const char* from, const char* to);                           // 56h
-uint16_t dos_mkdir(const char* path);                                            // 39h
-uint16_t dos_chdir(const char* path);                                            // 3Bh
+uint16_t dos_delete(const char* path);                                                      // 41h
+uint16_t dos_rename(const char* from, const char* to);                                      // 56h
+uint16_t dos_mkdir(const char* path);                                                       // 39h
+uint16_t dos_chdir(const char* path);                                                       // 3Bh
 // 47h: current directory of a drive (0 = default, 1 = A:) without drive letter
 // and leading backslash ("" at the root); buffer of 64 bytes.
 uint16_t dos_getcwd(uint8_t drive, char buffer[64]);

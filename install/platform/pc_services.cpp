@@ -1,8 +1,7 @@
 // The services of pc.h, each handed to the installed machine. File services
 // are safe points: a due timer tick or break key is delivered on entry.
-#include "platform/pc.h"
-
 #include "platform/machine.h"
+#include "platform/pc.h"
 
 using kt::machine;
 
@@ -11,11 +10,20 @@ void int86(uint8_t intno, Regs& r) { int86x(intno, r, nullptr); }
 void int86x(uint8_t intno, Regs& r, void* es_buffer) {
     kt::Machine& m = machine();
     switch (intno) {
-        case 0x10: m.int10(r, es_buffer); return;
-        case 0x16: m.int16(r); return;
-        case 0x21: m.int21(r, es_buffer); return;
-        case 0x33: m.int33(r); return;
-        default: return;
+    case 0x10:
+        m.int10(r, es_buffer);
+        return;
+    case 0x16:
+        m.int16(r);
+        return;
+    case 0x21:
+        m.int21(r, es_buffer);
+        return;
+    case 0x33:
+        m.int33(r);
+        return;
+    default:
+        return;
     }
 }
 

@@ -1,5 +1,7 @@
 // What the buttons do: WM_COMMAND routing, the installer's command line and
 // working directory, the wait, and the viewer.
+#include "actions.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "actions.h"
 #include "application.h"
 #include "autorun_window.h"
 #include "test_support.h"
@@ -36,7 +37,8 @@ const HANDLE kProcess = reinterpret_cast<HANDLE>(0x4440);
 const HANDLE kThread = reinterpret_cast<HANDLE>(0x5550);
 
 std::string handle_name(HANDLE h) {
-    return h == kProcess ? "process" : h == kThread ? "thread" : "other";
+    return h == kProcess ? "process" : h == kThread ? "thread"
+                                                    : "other";
 }
 
 DWORD WINAPI fake_directory(DWORD size, LPSTR buffer) {
@@ -110,16 +112,27 @@ protected:
 };
 
 TEST_F(Actions, CommandsActOnClicksOfTheFourIdentifiersOnly) {
-    enum class Effect { none, launch, close, readme, updates };
+    enum class Effect { none,
+                        launch,
+                        close,
+                        readme,
+                        updates };
     struct Case {
         WORD notification, id;
         Effect effect;
     };
     const Case cases[] = {
-        {BN_CLICKED, 0, Effect::launch},  {BN_CLICKED, 2, Effect::close},  {BN_CLICKED, 3, Effect::readme},
-        {BN_CLICKED, 4, Effect::updates}, {BN_CLICKED, 1, Effect::none},   {BN_CLICKED, 5, Effect::none},
-        {BN_CLICKED, 0xFFFF, Effect::none}, {1, 0, Effect::none},          {BN_DOUBLECLICKED, 2, Effect::none},
-        {BN_SETFOCUS, 3, Effect::none},   {0x8000, 4, Effect::none},
+        {BN_CLICKED, 0, Effect::launch},
+        {BN_CLICKED, 2, Effect::close},
+        {BN_CLICKED, 3, Effect::readme},
+        {BN_CLICKED, 4, Effect::updates},
+        {BN_CLICKED, 1, Effect::none},
+        {BN_CLICKED, 5, Effect::none},
+        {BN_CLICKED, 0xFFFF, Effect::none},
+        {1, 0, Effect::none},
+        {BN_DOUBLECLICKED, 2, Effect::none},
+        {BN_SETFOCUS, 3, Effect::none},
+        {0x8000, 4, Effect::none},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "notification " << c.notification << ", id " << c.id);

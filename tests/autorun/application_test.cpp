@@ -1,11 +1,12 @@
 // The entry point's work: Init, the message loop, the guard and the exit code.
+#include "application.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "application.h"
 #include "test_support.h"
 #include "window.h"
 
@@ -23,8 +24,15 @@ int WINAPI record_box(HWND owner, LPCSTR text, LPCSTR caption, UINT style) {
 }
 
 // Which step of Init fails, or what InitInstance throws.
-enum class Step { none, init_application, prepare_instance, init_instance };
-enum class Throw { nothing, app_error, quit_request, other_int, other_exception };
+enum class Step { none,
+                  init_application,
+                  prepare_instance,
+                  init_instance };
+enum class Throw { nothing,
+                   app_error,
+                   quit_request,
+                   other_int,
+                   other_exception };
 
 // An application whose steps are scripted; it makes no window of its own.
 class ScriptedApp : public Application {
@@ -45,11 +53,16 @@ public:
         calls.push_back("InitInstance");
         memDC = CreateCompatibleDC(nullptr);
         switch (thrown) {
-        case Throw::app_error: throw AppError{"disk not found"};
-        case Throw::quit_request: throw QuitRequest{};
-        case Throw::other_int: throw 7;
-        case Throw::other_exception: throw std::runtime_error("odd");
-        case Throw::nothing: break;
+        case Throw::app_error:
+            throw AppError{"disk not found"};
+        case Throw::quit_request:
+            throw QuitRequest{};
+        case Throw::other_int:
+            throw 7;
+        case Throw::other_exception:
+            throw std::runtime_error("odd");
+        case Throw::nothing:
+            break;
         }
         return failing != Step::init_instance;
     }

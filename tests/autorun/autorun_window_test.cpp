@@ -1,12 +1,13 @@
 // The autorun window: its size and buttons, the drawing of the faces, the
 // palette messages and closing.
+#include "autorun_window.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "application.h"
-#include "autorun_window.h"
 #include "test_support.h"
 
 namespace {

@@ -1,9 +1,10 @@
 // Palettes from colour tables, and bitmap resources made into device bitmaps.
+#include "bitmaps.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "bitmaps.h"
 #include "test_support.h"
 
 namespace {
@@ -31,8 +32,16 @@ TEST(PaletteFromColorTable, EntryCountFollowsTheBitCountNotClrUsed) {
         int entries;
     };
     const Case cases[] = {
-        {8, 0, 256}, {8, 16, 256}, {4, 0, 16}, {4, 256, 16}, {4, 3, 16}, {1, 0, 2}, {1, 256, 2},
-        {16, 0, 0},  {24, 256, 0}, {32, 0, 0},
+        {8, 0, 256},
+        {8, 16, 256},
+        {4, 0, 16},
+        {4, 256, 16},
+        {4, 3, 16},
+        {1, 0, 2},
+        {1, 256, 2},
+        {16, 0, 0},
+        {24, 256, 0},
+        {32, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.bits << " bits, biClrUsed " << c.colours_used);

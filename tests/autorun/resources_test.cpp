@@ -143,7 +143,7 @@ TEST_F(ProgramResources, ImportsOnlyWindowsOwnLibraries) {
     const IMAGE_DATA_DIRECTORY& imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
     ASSERT_NE(imports.VirtualAddress, 0u);
     const std::set<std::string> allowed = {"KERNEL32.DLL", "USER32.DLL", "GDI32.DLL", "COMCTL32.DLL",
-                                           "MSVCRT.DLL",   "ADVAPI32.DLL"};
+                                           "MSVCRT.DLL", "ADVAPI32.DLL"};
     std::set<std::string> seen;
     for (auto* entry = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress); entry->Name;
          ++entry) {

@@ -12,9 +12,9 @@ namespace fs = std::filesystem;
 
 struct Build {
     const char* program;
-    const char* dir_help;      // how the directory screen's help begins (UTF-8)
+    const char* dir_help;  // how the directory screen's help begins (UTF-8)
     const char* default_dir;
-    const char* labels;        // the install-size screen's buttons
+    const char* labels;  // the install-size screen's buttons
 };
 
 const Build builds[] = {

@@ -24,8 +24,10 @@ std::string read_file(const fs::path& path) {
 std::string shell_quote(const std::string& text) {
     std::string quoted = "'";
     for (char c : text) {
-        if (c == '\'') quoted += "'\\''";
-        else quoted += c;
+        if (c == '\'')
+            quoted += "'\\''";
+        else
+            quoted += c;
     }
     return quoted + "'";
 }
@@ -102,8 +104,7 @@ void write_archive(const fs::path& path, const std::vector<ArchiveFile>& files) 
     std::vector<cmp::Entry> entries;
     for (const ArchiveFile& file : files) entries.push_back({file.name, cmp::Bytes(file.bytes.begin(), file.bytes.end())});
     cmp::Bytes archive = cmp::build_archive(entries, 9);
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(archive.data()),
-                                                 static_cast<std::streamsize>(archive.size()));
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(archive.data()), static_cast<std::streamsize>(archive.size()));
 }
 
 std::vector<std::string> screens_shown(const std::string& out) {

@@ -31,8 +31,8 @@ public:
     Machine& operator=(const Machine&) = delete;
 
     fs::path root() const { return root_; }
-    fs::path disk(char letter) const;     // host folder of a mapped drive
-    void add_disk(char letter);           // another hard disk
+    fs::path disk(char letter) const;  // host folder of a mapped drive
+    void add_disk(char letter);        // another hard disk
     void remove_disk(char letter);
     void set_env(const std::string& name, const std::string& value) { env_[name] = value; }
     // Host folder the run starts in; it must lie on a mapped drive.

@@ -21,7 +21,10 @@ const char* const help_start[] = {
     "Seleziona una unità tra quelle elencate",
 };
 
-enum { EN = 0, FR = 1, ES = 3, IT = 4 };
+enum { EN = 0,
+       FR = 1,
+       ES = 3,
+       IT = 4 };
 
 int language_of(const std::string& line) {
     for (int n = 0; n < 5; ++n) {
@@ -42,10 +45,18 @@ TEST(Language, StartUpLanguageFollowsTheDosCountry) {
         const char* dos_version;
         int language;
     } cases[] = {
-        {"33", "6.22", FR}, {"41", "6.22", FR}, {"34", "6.22", ES}, {"39", "6.22", IT},
-        {"32", "6.22", EN}, {"31", "6.22", EN}, {"49", "6.22", EN}, {"1", "6.22", EN},
+        {"33", "6.22", FR},
+        {"41", "6.22", FR},
+        {"34", "6.22", ES},
+        {"39", "6.22", IT},
+        {"32", "6.22", EN},
+        {"31", "6.22", EN},
+        {"49", "6.22", EN},
+        {"1", "6.22", EN},
         // Before 3.30 DOS has no country call to ask.
-        {"33", "3.20", EN}, {"33", "3.30", FR}, {"39", "4.00", IT},
+        {"33", "3.20", EN},
+        {"33", "3.30", FR},
+        {"39", "4.00", IT},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("country ") + c.country + ", DOS " + c.dos_version);

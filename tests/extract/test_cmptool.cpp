@@ -21,8 +21,7 @@ struct Folder {
     kit::TempDir tmp{"kt-cmptool"};
     fs::path game() const { return tmp.path / "game"; }
     fs::path archive() const { return tmp.path / "KESTR_E2.CMP"; }
-    Folder()
-    {
+    Folder() {
         kit::write_bytes(game() / "readme.txt", kit::text("hello\r\n"));
         kit::write_bytes(game() / "Data" / "Maps" / "l1.map", kit::pattern(70000, 3));
         kit::write_bytes(game() / "sound" / "intro.voc", kit::smooth(40000, 1));
@@ -30,8 +29,7 @@ struct Folder {
     }
 };
 
-TEST(Cmptool, PackListTestUnpackRoundTrip)
-{
+TEST(Cmptool, PackListTestUnpackRoundTrip) {
     Folder f;
     Result pack = cmptool("pack --level 6 " + q(f.game()) + " " + q(f.archive()));
     ASSERT_EQ(pack.status, 0) << pack.out;
@@ -65,8 +63,7 @@ TEST(Cmptool, PackListTestUnpackRoundTrip)
     EXPECT_LT(archive.size(), 70000u);
 }
 
-TEST(Cmptool, FaultsNameTheFileAndFail)
-{
+TEST(Cmptool, FaultsNameTheFileAndFail) {
     Folder f;
     ASSERT_EQ(cmptool("pack " + q(f.game()) + " " + q(f.archive())).status, 0);
     Bytes good = kit::read_bytes(f.archive());
@@ -115,13 +112,11 @@ TEST(Cmptool, FaultsNameTheFileAndFail)
     EXPECT_NE(missing.out.find("NONE.CMP: cannot open"), std::string::npos) << missing.out;
 }
 
-TEST(Cmptool, RefusesNamesTheInstallerRefuses)
-{
+TEST(Cmptool, RefusesNamesTheInstallerRefuses) {
     struct Case {
         const char* file;
         const char* message;
-    } cases[] = {{"con.txt", "would be refused"}, {"dir/aux", "would be refused"},
-                 {"a:b.txt", "would be refused"}, {"tab\tname", "would be refused"}};
+    } cases[] = {{"con.txt", "would be refused"}, {"dir/aux", "would be refused"}, {"a:b.txt", "would be refused"}, {"tab\tname", "would be refused"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         Folder f;
@@ -143,8 +138,7 @@ TEST(Cmptool, RefusesNamesTheInstallerRefuses)
     EXPECT_NE(r.out.find("clash"), std::string::npos) << r.out;
 }
 
-TEST(Cmptool, HelpAndUsage)
-{
+TEST(Cmptool, HelpAndUsage) {
     Result help = cmptool("--help");
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("cmptool pack"), std::string::npos);

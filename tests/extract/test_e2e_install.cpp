@@ -22,8 +22,8 @@ namespace {
 struct Build {
     const char* name;
     const char* program;
-    char letter;          // archive letter of the default language
-    const char* dir;      // default install directory
+    char letter;      // archive letter of the default language
+    const char* dir;  // default install directory
     const char* lang_line;
     const char* script;   // Enter through every screen, the install, the end
     const char* heading;  // message 6, without its line breaks
@@ -50,15 +50,13 @@ struct Machine {
     kit::TempDir root{"kt-e2e"};
     fs::path c() const { return root.path / "c"; }
     fs::path cd() const { return root.path / "cd"; }
-    Machine()
-    {
+    Machine() {
         fs::create_directories(c());
         fs::create_directories(cd());
     }
 
     Outcome start(const Build& b, const fs::path& cd_folder, const std::string& extra_env = "",
-                  const char* script = nullptr) const
-    {
+                  const char* script = nullptr) const {
         fs::path report = root.path / "report";
         // Run from a folder on no drive, so the start directory is C:\.
         std::string command = "cd '" + root.path.string() + "' && KT_BACKEND=headless KT_COUNTRY=1 KT_MOUSE=none " +
@@ -75,8 +73,7 @@ struct Machine {
     }
 };
 
-std::string archive_name(const Build& b, char size = '1', char letter = 0)
-{
+std::string archive_name(const Build& b, char size = '1', char letter = 0) {
     return std::string("KESTR_") + (letter ? letter : b.letter) + size + ".CMP";
 }
 
@@ -84,8 +81,7 @@ std::string dat_text(const Bytes& b) { return std::string(b.begin(), b.end()); }
 
 // What the install.dat of an archive becomes: upper case, PATH= and
 // LANGUAGE= lines gone, the new ones at the end.
-std::string expected_install_dat(const Bytes& packed_dat, const std::string& lang_line)
-{
+std::string expected_install_dat(const Bytes& packed_dat, const std::string& lang_line) {
     std::string out, line;
     for (char ch : dat_text(packed_dat)) {
         line += ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 32) : ch;
@@ -98,8 +94,7 @@ std::string expected_install_dat(const Bytes& packed_dat, const std::string& lan
     return out + "PATH=D:\\\r\n" + lang_line;
 }
 
-void expect_demo_installed(const Machine& run, const Build& b, const std::string& archive, const std::string& lang_line)
-{
+void expect_demo_installed(const Machine& run, const Build& b, const std::string& archive, const std::string& lang_line) {
     std::map<std::string, Bytes> expect;
     cmp::read_archive(kit::read_bytes(fs::path(DEMO_CD) / archive), [&](const cmp::ListedEntry& e, const Bytes& d) {
         std::string path = e.name;
@@ -122,8 +117,7 @@ void expect_demo_installed(const Machine& run, const Build& b, const std::string
         EXPECT_EQ(path.rfind(std::string(b.dir) + "/", 0), 0u) << "outside the install directory: " << path;
 }
 
-TEST(EndToEnd, EveryBuildInstallsTheDemoCd)
-{
+TEST(EndToEnd, EveryBuildInstallsTheDemoCd) {
     // A click on the third size box chooses the Large install.
     const char* large_intl = "key Enter; wait 5; key Enter; wait 5; click 424 236; wait 5; key Enter; wait 3000; key Enter";
     const char* large_nl = "key Enter; wait 5; click 440 236; wait 5; key Enter; wait 3000; key Enter";
@@ -156,8 +150,7 @@ TEST(EndToEnd, EveryBuildInstallsTheDemoCd)
     }
 }
 
-std::vector<kit::Entry> small_game()
-{
+std::vector<kit::Entry> small_game() {
     return {{"README.TXT", kit::text("read me\r\n")},
             {"DATA\\BIG.BIN", kit::pattern(100000, 2)},
             {"SOUND\\A.VOC", kit::smooth(20000, 3)}};
@@ -168,8 +161,7 @@ Bytes small_game_archive() { return cmp::build_archive(small_game(), 9); }
 // Enough passes (one frame each) to be still busy when a key arrives.
 Bytes long_game_archive() { return cmp::build_archive({{"DATA\\HUGE.BIN", kit::pattern(4000000, 5)}}, 1); }
 
-Bytes crc_damaged()
-{
+Bytes crc_damaged() {
     kit::Parts p = kit::parts_of(small_game());
     p.stream[4] ^= 1;  // README.TXT
     p.dir_crc = crc32_update(p.stream.data(), p.dir_size, 0);
@@ -177,22 +169,19 @@ Bytes crc_damaged()
     return kit::assemble(p);
 }
 
-Bytes stream_damaged()
-{
+Bytes stream_damaged() {
     kit::Parts p = kit::parts_of(small_game());
     p.packed[0] = 0x07;
     return kit::assemble(p);
 }
 
-Bytes no_directory()
-{
+Bytes no_directory() {
     kit::Parts p = kit::parts_of(small_game());
     p.dir_size = 0;
     return kit::assemble(p);
 }
 
-Bytes climbing_name()
-{
+Bytes climbing_name() {
     return kit::assemble(kit::parts_of({{"OK.TXT", kit::text("ok")}, {"..\\EVIL.TXT", kit::text("evil")}}));
 }
 
@@ -206,8 +195,7 @@ struct FailCase {
     std::function<void(const fs::path& dir)> check;  // the install directory
 };
 
-TEST(EndToEnd, FailuresShowTheErrorInTheBuildsLanguageAndExit10)
-{
+TEST(EndToEnd, FailuresShowTheErrorInTheBuildsLanguageAndExit10) {
     auto partly = [](const char* file, size_t full) {
         return [file, full](const fs::path& dir) {
             Bytes b = kit::read_bytes(dir / file);
@@ -257,8 +245,7 @@ TEST(EndToEnd, FailuresShowTheErrorInTheBuildsLanguageAndExit10)
 }
 
 // The English text of each fatal error, as the dialog shows it.
-std::string english_error(const kit::Expect& e)
-{
+std::string english_error(const kit::Expect& e) {
     const char* format[] = {"Unable to find file \"%s\".", "Unable to create file \"%s\".",
                             "File error reading from file \"%s\".", "File error writing to file \"%s\".",
                             "Unable to make the directory \"%s\".",
@@ -273,8 +260,7 @@ std::string english_error(const kit::Expect& e)
 // The whole table of archives once more, through the international build:
 // the same files on disk, and for each fault the dialog's English text with
 // its argument, exit code 10 and the start directory made current.
-TEST(EndToEnd, TableOfArchivesThroughTheInstaller)
-{
+TEST(EndToEnd, TableOfArchivesThroughTheInstaller) {
     for (const kit::ArchiveCase& c : kit::archive_cases()) {
         kit::Knobs knobs;
         Machine run;

@@ -1,6 +1,5 @@
 // The format core: CRC, running sum, entry walk, name checks.
 #include <gtest/gtest.h>
-
 #include <zlib.h>
 
 #include <algorithm>
@@ -13,20 +12,17 @@
 
 namespace {
 
-uint32_t by_table(const std::string& s)
-{
+uint32_t by_table(const std::string& s) {
     uint32_t table[256];
     build_crc_table(table);
     return crc32_by_table(table, reinterpret_cast<const uint8_t*>(s.data()), static_cast<uint32_t>(s.size()), 0);
 }
 
-uint32_t by_zlib(const std::string& s)
-{
+uint32_t by_zlib(const std::string& s) {
     return crc32_update(reinterpret_cast<const uint8_t*>(s.data()), static_cast<uint32_t>(s.size()), 0);
 }
 
-TEST(ArchiveCrc, CheckValuesAgreeBetweenTableAndZlib)
-{
+TEST(ArchiveCrc, CheckValuesAgreeBetweenTableAndZlib) {
     struct Case {
         std::string input;
         uint32_t crc;
@@ -41,8 +37,7 @@ TEST(ArchiveCrc, CheckValuesAgreeBetweenTableAndZlib)
     EXPECT_EQ(table[255], 0x2D02EF8Du);
 }
 
-TEST(ArchiveCrc, RunningValueCarriesAcrossPieces)
-{
+TEST(ArchiveCrc, RunningValueCarriesAcrossPieces) {
     kit::Bytes data = kit::pattern(100000, 3);
     uint32_t table[256];
     build_crc_table(table);
@@ -56,8 +51,7 @@ TEST(ArchiveCrc, RunningValueCarriesAcrossPieces)
     EXPECT_NE(whole, static_cast<uint32_t>(::crc32(0, data.data(), 100000)));  // not zlib's own value
 }
 
-TEST(RunningSum, DecodeThenEncodeRestoresBytesAcrossChunks)
-{
+TEST(RunningSum, DecodeThenEncodeRestoresBytesAcrossChunks) {
     // Chunks of odd lengths, so the eight-at-a-time path and the byte tail
     // both carry the state.
     kit::Bytes stored = kit::pattern(5000, 9);
@@ -82,8 +76,7 @@ TEST(RunningSum, DecodeThenEncodeRestoresBytesAcrossChunks)
     EXPECT_EQ(sum_state, before);
 }
 
-TEST(EntryWalk, NeverReadsPastTheDirectory)
-{
+TEST(EntryWalk, NeverReadsPastTheDirectory) {
     kit::Bytes dir;
     kit::put_entry(dir, 5, 0x11223344, "A.TXT");
     kit::put_entry(dir, 0, 0, "B\\C.V");
@@ -104,45 +97,75 @@ TEST(EntryWalk, NeverReadsPastTheDirectory)
     EXPECT_EQ(entry_at(dir.data(), 10, 12, &e), ENTRY_CUT);
 }
 
-TEST(EntryNames, RefusedBeforeAnythingIsMade)
-{
+TEST(EntryNames, RefusedBeforeAnythingIsMade) {
     struct Case {
         const char* name;
         bool safe;
     } cases[] = {
-        {"README.TXT", true},          {"DATA\\LEVEL01.MAP", true},  {"A\\B\\C\\D.V", true},
-        {"CONFIG.SYS", true},          {"COM10", true},              {"CONSOLE.TXT", true},
-        {"...TXT", true},              {"NULL", true},               {"A/B.TXT", true},
-        {"", false},                   {"\\ROOT.TXT", false},        {"/ROOT.TXT", false},
-        {"DIR\\", false},              {"A\\\\B", false},            {".", false},
-        {"..", false},                 {"..\\..\\EVIL.TXT", false},  {"A\\..\\B", false},
-        {"A/../../B", false},          {"A\\.\\B", false},           {"C:EVIL.TXT", false},
-        {"C:\\EVIL.TXT", false},       {"A:B", false},               {"TAB\tNAME", false},
-        {"BELL\x07", false},           {"DEL\x7F", false},           {"CON", false},
-        {"con", false},                {"PRN.TXT", false},           {"DATA\\AUX", false},
-        {"NUL.DAT", false},            {"COM1", false},              {"com9.x", false},
-        {"LPT1\\FILE", false},         {"LPT9.PRN", false},          {"CON .TXT", false},
+        {"README.TXT", true},
+        {"DATA\\LEVEL01.MAP", true},
+        {"A\\B\\C\\D.V", true},
+        {"CONFIG.SYS", true},
+        {"COM10", true},
+        {"CONSOLE.TXT", true},
+        {"...TXT", true},
+        {"NULL", true},
+        {"A/B.TXT", true},
+        {"", false},
+        {"\\ROOT.TXT", false},
+        {"/ROOT.TXT", false},
+        {"DIR\\", false},
+        {"A\\\\B", false},
+        {".", false},
+        {"..", false},
+        {"..\\..\\EVIL.TXT", false},
+        {"A\\..\\B", false},
+        {"A/../../B", false},
+        {"A\\.\\B", false},
+        {"C:EVIL.TXT", false},
+        {"C:\\EVIL.TXT", false},
+        {"A:B", false},
+        {"TAB\tNAME", false},
+        {"BELL\x07", false},
+        {"DEL\x7F", false},
+        {"CON", false},
+        {"con", false},
+        {"PRN.TXT", false},
+        {"DATA\\AUX", false},
+        {"NUL.DAT", false},
+        {"COM1", false},
+        {"com9.x", false},
+        {"LPT1\\FILE", false},
+        {"LPT9.PRN", false},
+        {"CON .TXT", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(entry_name_safe(c.name), c.safe) << '"' << c.name << '"';
 }
 
-TEST(EntryNames, FilterFollowsTheFilesOwnExtension)
-{
+TEST(EntryNames, FilterFollowsTheFilesOwnExtension) {
     struct Case {
         const char* name;
         bool filtered;
     } cases[] = {
-        {"SOUND\\INTRO.VOC", true}, {"X.V", true},        {"A.B.VAR", true},   {"SPEECH.V01", true},
-        {"INTRO.voc", false},       {"README.TXT", false}, {"NOEXT", false},    {"V", false},
-        {"DIR.V\\FILE", false},     {"DIR.V\\FILE.TXT", false}, {"FILE.", false}, {"A.VB.TXT", false},
+        {"SOUND\\INTRO.VOC", true},
+        {"X.V", true},
+        {"A.B.VAR", true},
+        {"SPEECH.V01", true},
+        {"INTRO.voc", false},
+        {"README.TXT", false},
+        {"NOEXT", false},
+        {"V", false},
+        {"DIR.V\\FILE", false},
+        {"DIR.V\\FILE.TXT", false},
+        {"FILE.", false},
+        {"A.VB.TXT", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(name_is_filtered(c.name), c.filtered) << c.name;
 }
 
-TEST(DirectorySize, BoundedByWhatDeflateCanExpand)
-{
+TEST(DirectorySize, BoundedByWhatDeflateCanExpand) {
     EXPECT_TRUE(dir_size_possible(1032, 0));
     EXPECT_FALSE(dir_size_possible(1033, 0));
     EXPECT_TRUE(dir_size_possible(1032u * 100 + 1032, 100));

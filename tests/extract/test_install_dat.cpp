@@ -33,9 +33,9 @@ const std::string PATH_LINE = "PATH=D:\\\r\n";
 
 struct Case {
     const char* what;
-    std::optional<std::string> old_dat;  // INSTALL.DAT before the install
+    std::optional<std::string> old_dat;     // INSTALL.DAT before the install
     std::optional<std::string> packed_dat;  // an INSTALL.DAT inside the archive
-    std::string expect;                   // the new INSTALL.DAT
+    std::string expect;                     // the new INSTALL.DAT
 };
 
 const std::string x79(79, 'x'), X79(79, 'X');
@@ -63,8 +63,7 @@ struct Install {
     fs::path dir() const { return m.c() / "KESTRANE"; }
 };
 
-void install(Install& r, const std::optional<std::string>& packed_dat, const char* source = "D:\\")
-{
+void install(Install& r, const std::optional<std::string>& packed_dat, const char* source = "D:\\") {
     std::vector<kit::Entry> entries = {{"KESTR.EXE", kit::pattern(500, 1)}};
     if (packed_dat)
         entries.push_back({"INSTALL.DAT", kit::text(*packed_dat)});
@@ -75,14 +74,12 @@ void install(Install& r, const std::optional<std::string>& packed_dat, const cha
     std::strcpy(source_dir, source);
 }
 
-std::string file_text(const fs::path& p)
-{
+std::string file_text(const fs::path& p) {
     Bytes b = kit::read_bytes(p);
     return std::string(b.begin(), b.end());
 }
 
-TEST(InstallDat, TableOfOldFiles)
-{
+TEST(InstallDat, TableOfOldFiles) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Install r;
@@ -103,8 +100,7 @@ TEST(InstallDat, TableOfOldFiles)
     }
 }
 
-TEST(InstallDat, PathIsTheSourceDirectory)
-{
+TEST(InstallDat, PathIsTheSourceDirectory) {
     Install r;
     standins_reset();
     install(r, std::nullopt, "D:\\CD\\GAME");
@@ -114,8 +110,7 @@ TEST(InstallDat, PathIsTheSourceDirectory)
 }
 
 #if KT_STANDIN_BUILD == 0
-TEST(InstallDat, LanguageCodeFollowsTheCurrentLanguage)
-{
+TEST(InstallDat, LanguageCodeFollowsTheCurrentLanguage) {
     struct Lang {
         int16_t index;
         const char* archive;
@@ -136,8 +131,7 @@ TEST(InstallDat, LanguageCodeFollowsTheCurrentLanguage)
 }
 #endif
 
-TEST(InstallDat, Failures)
-{
+TEST(InstallDat, Failures) {
     {
         SCOPED_TRACE("install.dat cannot be created");
         Install r;

@@ -16,8 +16,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-TEST(JoinPath, BackslashOnlyAfterMoreThanARoot)
-{
+TEST(JoinPath, BackslashOnlyAfterMoreThanARoot) {
     struct Case {
         const char* dir;
         const char* name;
@@ -42,8 +41,7 @@ TEST(JoinPath, BackslashOnlyAfterMoreThanARoot)
     EXPECT_EQ(out[80], 'x');
 }
 
-TEST(MakeDirPath, CreatesParentsFirstAndFailsOnAPlainFile)
-{
+TEST(MakeDirPath, CreatesParentsFirstAndFailsOnAPlainFile) {
     kit::Machine m;
     standins_reset();
     char path[80] = "C:\\A\\B\\C";
@@ -63,8 +61,7 @@ TEST(MakeDirPath, CreatesParentsFirstAndFailsOnAPlainFile)
     }
 }
 
-TEST(EnterDir, ChangesDirectoryThenDrive)
-{
+TEST(EnterDir, ChangesDirectoryThenDrive) {
     kit::Machine m;
     fs::create_directories(m.c() / "KESTRANE" / "SUB");
     host_dos_set_current("D:\\");
@@ -74,8 +71,7 @@ TEST(EnterDir, ChangesDirectoryThenDrive)
     EXPECT_EQ(host_dos_current(), "D:\\");
 }
 
-TEST(ArchiveName, LetterAndSizeDigitOfTheInternationalBuild)
-{
+TEST(ArchiveName, LetterAndSizeDigitOfTheInternationalBuild) {
     struct Case {
         int16_t language;
         int16_t size;
@@ -101,8 +97,7 @@ TEST(ArchiveName, LetterAndSizeDigitOfTheInternationalBuild)
     language_index = LANG_ENGLISH;
 }
 
-TEST(Progress, CountersStartValuesAndOnePassPerFrame)
-{
+TEST(Progress, CountersStartValuesAndOnePassPerFrame) {
     kit::Machine m;
     standins_reset();
     EXPECT_EQ(progress_total, 0x7FFFFFFFu);

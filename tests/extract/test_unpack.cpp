@@ -1,7 +1,6 @@
 // run_install against the table of archives (support/archive_cases.cpp):
 // what ends on disk, and for the faulty ones the error code and argument.
 #include <gtest/gtest.h>
-
 #include <zlib.h>
 
 #include <algorithm>
@@ -23,13 +22,11 @@ using kit::Entry;
 
 namespace {
 
-void put_entries_unchecked(kit::Machine& m, const std::vector<Entry>& entries)
-{
+void put_entries_unchecked(kit::Machine& m, const std::vector<Entry>& entries) {
     m.put_archive(kit::ARCHIVE, kit::assemble(kit::parts_of(entries)));
 }
 
-void run_case(const kit::ArchiveCase& c)
-{
+void run_case(const kit::ArchiveCase& c) {
     SCOPED_TRACE(c.what);
     kit::Machine m;
     standins_reset();
@@ -62,8 +59,7 @@ void run_case(const kit::ArchiveCase& c)
 // Whether a file goes through the running sum is decided once, from its own
 // name as stored: neither the display's upper-casing of the shown path nor a
 // dot in the install directory's name may change it half way.
-TEST(RunInstall, FilterChoiceIsTheFilesOwnAndFixed)
-{
+TEST(RunInstall, FilterChoiceIsTheFilesOwnAndFixed) {
     struct Naming {
         const char* dest;
         const char* name;
@@ -86,8 +82,7 @@ TEST(RunInstall, FilterChoiceIsTheFilesOwnAndFixed)
     }
 }
 
-TEST(RunInstall, TableOfArchives)
-{
+TEST(RunInstall, TableOfArchives) {
     for (const kit::ArchiveCase& c : kit::archive_cases())
         run_case(c);
 }

@@ -9,7 +9,9 @@ FakeDos fake_dos;
 void int86(uint8_t intno, Regs& r) {
     if (intno != 0x21) return;
     switch (reg_hi(r.ax)) {
-    case 0x19: r.ax = static_cast<uint16_t>(0x1900 | fake_dos.current_drive); break;
+    case 0x19:
+        r.ax = static_cast<uint16_t>(0x1900 | fake_dos.current_drive);
+        break;
     case 0x36: {
         int drive = reg_lo(r.dx) - 1;
         fake_dos.free_space_asked.push_back(drive);
@@ -24,7 +26,8 @@ void int86(uint8_t intno, Regs& r) {
         r.dx = it->second.total_clusters;
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 

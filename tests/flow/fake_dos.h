@@ -15,11 +15,11 @@ struct FakeDisk {
 
 struct FakeDos {
     uint8_t current_drive = 2;
-    std::string current_dir;             // as function 47h gives it
-    std::map<int, FakeDisk> disks;       // by drive number, 0 = A:
-    std::vector<std::string> created;    // every path given to create
-    std::set<std::string> present;       // files created and not deleted
-    std::vector<int> free_space_asked;   // drive numbers, 0 = A:
+    std::string current_dir;            // as function 47h gives it
+    std::map<int, FakeDisk> disks;      // by drive number, 0 = A:
+    std::vector<std::string> created;   // every path given to create
+    std::set<std::string> present;      // files created and not deleted
+    std::vector<int> free_space_asked;  // drive numbers, 0 = A:
 };
 
 extern FakeDos fake_dos;

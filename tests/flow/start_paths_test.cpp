@@ -1,9 +1,10 @@
 // Where the installer believes it started and where it reads its archives.
+#include "flow/start_paths.h"
+
 #include <gtest/gtest.h>
 
 #include "fake_dos.h"
 #include "flow/flow.h"
-#include "flow/start_paths.h"
 
 namespace {
 

@@ -1,18 +1,19 @@
 // The drive survey: which drives qualify and the figures kept for each.
+#include "flow/survey.h"
+
 #include <gtest/gtest.h>
 
 #include "fake_dos.h"
-#include "flow/survey.h"
 
 namespace {
 
 TEST(Survey, ListsWritableDrivesFromCInLetterOrderAndRemovesTheProbe) {
     fake_dos = FakeDos{};
-    fake_dos.disks[0] = {1, 100, 512, 2880, true};     // A: is never surveyed
-    fake_dos.disks[2] = {8, 1000, 512, 4000, true};    // C:
-    fake_dos.disks[3] = {4, 0, 2048, 30000, false};   // D: a CD-ROM
-    fake_dos.disks[7] = {64, 65535, 512, 65535, true}; // H: large disk
-    fake_dos.disks[25] = {1, 5, 512, 10, true};        // Z:
+    fake_dos.disks[0] = {1, 100, 512, 2880, true};      // A: is never surveyed
+    fake_dos.disks[2] = {8, 1000, 512, 4000, true};     // C:
+    fake_dos.disks[3] = {4, 0, 2048, 30000, false};     // D: a CD-ROM
+    fake_dos.disks[7] = {64, 65535, 512, 65535, true};  // H: large disk
+    fake_dos.disks[25] = {1, 5, 512, 10, true};         // Z:
     survey_drives();
 
     ASSERT_EQ(drive_count, 3);

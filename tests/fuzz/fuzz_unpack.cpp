@@ -24,8 +24,7 @@ fs::path root;
 
 void remove_root() { fs::remove_all(root); }
 
-void make_root()
-{
+void make_root() {
     std::string templ = (fs::temp_directory_path() / "kt-fuzz-XXXXXX").string();
     if (mkdtemp(templ.data()) == nullptr)
         std::abort();
@@ -33,8 +32,7 @@ void make_root()
     std::atexit(remove_root);
 }
 
-void check_confined()
-{
+void check_confined() {
     if (host_dos_escape_seen()) {
         std::fprintf(stderr, "a path tried to leave its drive\n");
         std::abort();
@@ -52,8 +50,7 @@ void check_confined()
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (root.empty())
         make_root();
     fs::remove_all(root / "c");

@@ -15,22 +15,19 @@ namespace {
 
 Bytes text(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
-Bytes wave(size_t n)
-{
+Bytes wave(size_t n) {
     Bytes b(n);
     for (size_t i = 0; i < n; ++i)
         b[i] = static_cast<uint8_t>((i * 7) ^ (i >> 3));
     return b;
 }
 
-void put(const fs::path& dir, const std::string& name, const Bytes& bytes)
-{
+void put(const fs::path& dir, const std::string& name, const Bytes& bytes) {
     std::ofstream out(dir / name, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-Bytes unchecked(const std::vector<cmp::Entry>& entries)
-{
+Bytes unchecked(const std::vector<cmp::Entry>& entries) {
     uint32_t dir_size = 0;
     Bytes stream = cmp::unpacked_stream(entries, &dir_size);
     Bytes packed = cmp::deflate_raw(stream, 9);
@@ -40,8 +37,7 @@ Bytes unchecked(const std::vector<cmp::Entry>& entries)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: make_seeds FOLDER\n");
         return 2;

@@ -14,7 +14,13 @@ struct RectCase {
 // Every pixel of the rectangle takes the colour; every other keeps its own.
 TEST_F(GfxTest, FillRectCoversExactlyItsPixels) {
     const RectCase cases[] = {
-        {3, 10, 2, 1}, {6, 0, 4, 1}, {8, 5, 8, 2}, {5, 20, 30, 3}, {0, 0, 640, 350}, {631, 340, 9, 10}, {7, 7, 1, 1},
+        {3, 10, 2, 1},
+        {6, 0, 4, 1},
+        {8, 5, 8, 2},
+        {5, 20, 30, 3},
+        {0, 0, 640, 350},
+        {631, 340, 9, 10},
+        {7, 7, 1, 1},
     };
     for (const RectCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "fill_rect(" << c.x << ", " << c.y << ", " << c.width << ", " << c.height << ")");
@@ -181,9 +187,7 @@ TEST_F(GfxTest, OpenSetsModePaletteSwatchesAndVectors) {
     EXPECT_EQ(vga.mode(), 0x10);
     EXPECT_EQ(draw_page, PAGE0_SEGMENT);
     EXPECT_EQ(shown_page, PAGE0_SEGMENT);
-    const uint8_t expected[16][3] = {{19, 0, 0},  {27, 0, 0},  {36, 0, 0}, {45, 0, 0},  {15, 15, 15}, {25, 25, 25},
-                                     {36, 36, 36}, {47, 47, 47}, {0, 30, 22}, {0, 43, 32}, {0, 0, 0},    {63, 63, 0},
-                                     {0, 52, 0},  {63, 0, 0},  {0, 0, 63}, {63, 63, 63}};
+    const uint8_t expected[16][3] = {{19, 0, 0}, {27, 0, 0}, {36, 0, 0}, {45, 0, 0}, {15, 15, 15}, {25, 25, 25}, {36, 36, 36}, {47, 47, 47}, {0, 30, 22}, {0, 43, 32}, {0, 0, 0}, {63, 63, 0}, {0, 52, 0}, {63, 0, 0}, {0, 0, 63}, {63, 63, 63}};
     for (int i = 0; i < 16; ++i) {
         EXPECT_EQ(vga.palette_register(i), i);
         for (int c = 0; c < 3; ++c) EXPECT_EQ(vga.dac(i, c), expected[i][c]) << "DAC " << i;

@@ -21,7 +21,7 @@ struct FakeMachine {
     std::vector<uint16_t> mouse_calls;  // AX of every INT 33h
     std::deque<uint16_t> keys;          // BIOS key words waiting
     isr_t vectors[256] = {};
-    int bios_ticks = 0;        // the handler timer_isr chains to
+    int bios_ticks = 0;         // the handler timer_isr chains to
     uint32_t status_reads = 0;  // reads of 3DAh; the retrace bit follows them
     // A timer interrupt delivered inside the retrace wait, at this read of
     // 3DAh (0 for none), as the virtual PC delivers ticks there.

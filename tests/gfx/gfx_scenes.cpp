@@ -5,12 +5,12 @@
 #include <string>
 
 #include "fake_machine.h"
-#include "gfx_fixture.h"
 #include "gfx/display.h"
 #include "gfx/font.h"
 #include "gfx/input.h"
 #include "gfx/text_layout.h"
 #include "gfx/widgets.h"
+#include "gfx_fixture.h"
 
 namespace {
 
@@ -62,8 +62,14 @@ bool button_scene(const std::string& dir) {
 }
 
 const char* const drive_names[] = {
-    "C:  2,147,483,647 bytes free", "D:  CD-ROM", "E:  812,003,328 bytes free", "F:  40,960,000 bytes free",
-    "G:  1,000 bytes free",         "H:  0 bytes free", "I:  77,824,000 bytes free", "J:  3,221,225,472 bytes free",
+    "C:  2,147,483,647 bytes free",
+    "D:  CD-ROM",
+    "E:  812,003,328 bytes free",
+    "F:  40,960,000 bytes free",
+    "G:  1,000 bytes free",
+    "H:  0 bytes free",
+    "I:  77,824,000 bytes free",
+    "J:  3,221,225,472 bytes free",
 };
 
 ListItem next_drive(ListItem item) { return static_cast<const char* const*>(item) + 1; }
@@ -99,7 +105,9 @@ bool text_scene(const std::string& dir) {
         "C:\\GAMES\\KESTRANE\\SAVES\\SLOT1\\BACKUP\\OLD moves to the next line as a whole; "
         "a word longer than the panel, like "
         "Supercalifragilisticexpialidociouslyinterminablewordthatneverendsandkeepsongoingforeverandever, "
-        "is broken with a hyphen. Caf\x82, na\x8B" "ve and \x9A" "ber keep their letters together.",
+        "is broken with a hyphen. Caf\x82, na\x8B"
+        "ve and \x9A"
+        "ber keep their letters together.",
         &message_window);
     flip_page();
     return shoot(dir, "gfx_text.png");

@@ -44,7 +44,8 @@ TEST(Imgconv, RgbPixelsTakeTheNearestInstallerColour) {
     for (int i = 0; i < 16; ++i)
         for (int c = 0; c < 3; ++c) {
             int v = imgconv::dac_to_8bit(imgconv::installer_palette[i][c]) + (c == 1 ? 3 : -2);
-            rgb.push_back(static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v));
+            rgb.push_back(static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255
+                                                                   : v));
         }
     std::string path = temp_path("rgb.png");
     write_png(path, 16, 2, rgb, {});

@@ -1,6 +1,8 @@
 // The toolkit on the virtual PC itself (its VGA, mouse driver, key buffer,
 // clock and safe-point interrupts, headless back end): the same program
 // paths the installer takes.
+#include "platform/machine.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -10,7 +12,6 @@
 #include "gfx/input.h"
 #include "gfx/widgets.h"
 #include "platform/headless/headless_backend.h"
-#include "platform/machine.h"
 
 namespace {
 

@@ -1,9 +1,10 @@
 // Laying out panel texts: line breaks, wrapping at spaces, after
 // punctuation and with a hyphen, and the window's line limit.
+#include "gfx/text_layout.h"
+
 #include <string>
 #include <vector>
 
-#include "gfx/text_layout.h"
 #include "gfx_fixture.h"
 
 namespace gfx_test {

@@ -30,8 +30,13 @@ TEST_F(GfxTest, DrawTextPlacesGlyphsAndItsSolidBackgroundInWholeBytes) {
         uint8_t background;
     };
     const Case cases[] = {
-        {"AB", 16, 255}, {"AB", 16, 9},  {"AB", 19, 255}, {"AB", 19, 9},
-        {"\x82t\x82", 101, 12}, {"W", 7, 255}, {"Wg", 631 - 8, 14},
+        {"AB", 16, 255},
+        {"AB", 16, 9},
+        {"AB", 19, 255},
+        {"AB", 19, 9},
+        {"\x82t\x82", 101, 12},
+        {"W", 7, 255},
+        {"Wg", 631 - 8, 14},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "\"" << c.text << "\" at x " << c.x << " background " << int(c.background));
@@ -117,8 +122,7 @@ TEST(FormatThousands, GroupsOfThreeFromTheRight) {
         int32_t value;
         const char* text;
     };
-    const Case cases[] = {{0, "0"}, {999, "999"}, {1000, "1,000"}, {1234567, "1,234,567"}, {2147483647, "2,147,483,647"},
-                          {12345, "12,345"}, {100000, "100,000"}};
+    const Case cases[] = {{0, "0"}, {999, "999"}, {1000, "1,000"}, {1234567, "1,234,567"}, {2147483647, "2,147,483,647"}, {12345, "12,345"}, {100000, "100,000"}};
     for (const Case& c : cases) {
         char buffer[14];
         std::memset(buffer, 'x', sizeof buffer);

@@ -21,11 +21,17 @@ struct ExactText {
 #if KT_TEST_BUILD == 0
 const std::vector<int16_t> carried = {LANG_ENGLISH, LANG_FRENCH, LANG_SPANISH, LANG_ITALIAN};
 const ExactText exact_texts[] = {
-    {LANG_FRENCH, 25, "Impossible de cr\x82" "er le fichier \"%s\"."},
+    {LANG_FRENCH, 25,
+     "Impossible de cr\x82"
+     "er le fichier \"%s\"."},
     {LANG_FRENCH, 6, "L'erreur suivante s'est produite /n/n"},
-    {LANG_FRENCH, 14, "Votre syst\x8A" "me"},
+    {LANG_FRENCH, 14,
+     "Votre syst\x8A"
+     "me"},
     {LANG_FRENCH, 18, "Espace disque libre "},
-    {LANG_FRENCH, 30, "Installation abandonn\x82" "e "},
+    {LANG_FRENCH, 30,
+     "Installation abandonn\x82"
+     "e "},
     {LANG_FRENCH, 33, "Impossible d'allouer de la m\x82moire \x85 l'espace de travail "},
     {LANG_ENGLISH, 11, "Normal  - "},
     {LANG_ENGLISH, 12, "Large   - "},
@@ -42,7 +48,9 @@ const ExactText exact_texts[] = {
 #elif KT_TEST_BUILD == 1
 const std::vector<int16_t> carried = {LANG_GERMAN};
 const ExactText exact_texts[] = {
-    {LANG_GERMAN, 24, "\x99" "ffnen der Archiv-Datei nicht m\x94glich \"%s\""},
+    {LANG_GERMAN, 24,
+     "\x99"
+     "ffnen der Archiv-Datei nicht m\x94glich \"%s\""},
     {LANG_GERMAN, 26, "File error reading from file \"%s\"."},
     {LANG_GERMAN, 31, "Die entpackte Datei hat einen CRC Fehler"},
     {LANG_GERMAN, 11, "Normal  - "},
@@ -53,9 +61,10 @@ const std::vector<int16_t> carried = {LANG_DUTCH};
 const ExactText exact_texts[] = {
     {LANG_DUTCH, 1, "Stoppen"},
     {LANG_DUTCH, 8, "Station %c: (%sM) heeft %sKb vrij"},
-    {LANG_DUTCH, 22, "Bestanden worden ge\x8Bnstalleerd. Je kunt de installatie op ieder moment stoppen door "
-                     "AFBREKEN te selecteren. Je moet dan wel de reeds gekopieerde bestanden met de hand "
-                     "verwijderen."},
+    {LANG_DUTCH, 22,
+     "Bestanden worden ge\x8Bnstalleerd. Je kunt de installatie op ieder moment stoppen door "
+     "AFBREKEN te selecteren. Je moet dan wel de reeds gekopieerde bestanden met de hand "
+     "verwijderen."},
 };
 #endif
 
@@ -63,12 +72,24 @@ const ExactText exact_texts[] = {
 // with other placeholders would read the wrong arguments.
 std::string expected_conversions(int16_t language, int message) {
     switch (message) {
-    case 7: return "dsc";
-    case 8: return "css";
-    case 20: case 23: return "cs";
-    case 24: case 25: case 26: case 27: case 28: case 32: return "s";
-    case 31: return language == LANG_GERMAN ? "" : "s";
-    default: return "";
+    case 7:
+        return "dsc";
+    case 8:
+        return "css";
+    case 20:
+    case 23:
+        return "cs";
+    case 24:
+    case 25:
+    case 26:
+    case 27:
+    case 28:
+    case 32:
+        return "s";
+    case 31:
+        return language == LANG_GERMAN ? "" : "s";
+    default:
+        return "";
     }
 }
 

@@ -110,9 +110,12 @@ int dos_main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         std::string cmd = argv[i];
         std::string arg = i + 1 < argc ? argv[i + 1] : "";
-        if (cmd == "echo") say(argv[++i]);
-        else if (cmd == "path") say(argv[0]);
-        else if (cmd == "cwd") say(cwd());
+        if (cmd == "echo")
+            say(argv[++i]);
+        else if (cmd == "path")
+            say(argv[0]);
+        else if (cmd == "cwd")
+            say(cwd());
         else if (cmd == "cd") {
             ++i;
             uint16_t err = dos_chdir(arg.c_str());
@@ -134,14 +137,16 @@ int dos_main(int argc, char** argv) {
             if (!err) err = dos_write(h, "data", 4, &done);
             if (!err) err = dos_close(h);
             say(err ? "write error " + std::to_string(err) : "written");
-        } else if (cmd == "keys") keys();
+        } else if (cmd == "keys")
+            keys();
         else if (cmd == "ticks") {
             ++i;
             uint32_t start = ticks, n = static_cast<uint32_t>(std::stoul(arg));
             uint16_t w;
             while (ticks - start < n) key_waiting(w);
             say("ticks " + std::to_string(ticks - start));
-        } else if (cmd == "mouse") mouse();
+        } else if (cmd == "mouse")
+            mouse();
         else if (cmd == "country") {
             Regs r;
             r.ax = 0x3000;
@@ -169,7 +174,8 @@ int dos_main(int argc, char** argv) {
             Regs r;
             r.ax = static_cast<uint16_t>(0x4C00 | (std::stoi(argv[++i]) & 0xFF));
             int86(0x21, r);
-        } else say("unknown " + cmd);
+        } else
+            say("unknown " + cmd);
     }
     return 0;
 }

@@ -68,7 +68,7 @@ TEST_F(Config, ProgramPathFollowsTheDriveMap) {
         const char* path;
     } cases[] = {
         {"C=" + dir / "home" + ";E=cd:" + dir / "cd", "E:\\BIN\\INSTALL.EXE"},
-        {"C=" + dir / "cd" + ";D=cd:" + dir / "cd/bin", "D:\\INSTALL.EXE"},  // the most specific drive
+        {"C=" + dir / "cd" + ";D=cd:" + dir / "cd/bin", "D:\\INSTALL.EXE"},        // the most specific drive
         {"C=" + dir / "home" + ";F=cd:" + dir / "home/games", "F:\\INSTALL.EXE"},  // on no drive: first CD's root
         {"C=" + dir / "home", "C:\\INSTALL.EXE"},
     };

@@ -44,11 +44,11 @@ TEST_F(Drives, TranslatesPathsInsideTheDrive) {
         {"\\GAMES\\.\\KESTRANE\\", 0, "Games/Kestrane", true},
         {"GAMES\\KESTRANE\\..\\..\\AUTOEXEC.BAT", 0, "autoexec.bat", true},
         {"C:\\GAMES\\newfile.txt", 0, "Games/NEWFILE.TXT", false},
-        {"C:\\..\\..\\..\\AUTOEXEC.BAT", 0, "autoexec.bat", true},        // '..' stops at the root
+        {"C:\\..\\..\\..\\AUTOEXEC.BAT", 0, "autoexec.bat", true},  // '..' stops at the root
         {"C:\\NOWHERE\\X.TXT", DOSERR_PATH_NOT_FOUND, "", false},
-        {"C:\\AUTOEXEC.BAT\\X", DOSERR_PATH_NOT_FOUND, "", false},        // a file is no folder
-        {"Q:\\X", DOSERR_PATH_NOT_FOUND, "", false},                      // unmapped drive
-        {"C:\\A*B.TXT", DOSERR_PATH_NOT_FOUND, "", false},                // not a DOS name
+        {"C:\\AUTOEXEC.BAT\\X", DOSERR_PATH_NOT_FOUND, "", false},  // a file is no folder
+        {"Q:\\X", DOSERR_PATH_NOT_FOUND, "", false},                // unmapped drive
+        {"C:\\A*B.TXT", DOSERR_PATH_NOT_FOUND, "", false},          // not a DOS name
         {"C:\\A|B", DOSERR_PATH_NOT_FOUND, "", false},
         {"", DOSERR_PATH_NOT_FOUND, "", false},
         {"C:\\", 0, "", true},

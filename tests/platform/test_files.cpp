@@ -50,7 +50,7 @@ TEST_F(Files, CreateWriteReadRoundTrip) {
     ASSERT_EQ(files.read(h, buf, sizeof buf, &done), 0);
     EXPECT_EQ(std::string(buf, done), "0123456789");
     ASSERT_EQ(files.read(h, buf, sizeof buf, &done), 0);
-    EXPECT_EQ(done, 0);  // end of file
+    EXPECT_EQ(done, 0);                                              // end of file
     EXPECT_EQ(files.write(h, "x", 1, &done), DOSERR_ACCESS_DENIED);  // opened for reading
     ASSERT_EQ(files.close(h), 0);
     EXPECT_EQ(files.close(h), DOSERR_INVALID_HANDLE);
@@ -181,10 +181,17 @@ TEST(DosPattern, MatchesNameAndExtensionApart) {
         const char* name;
         bool match;
     } cases[] = {
-        {"*.*", "README.TXT", true}, {"*.*", "README", true},   {"*", "README", true},
-        {"*", "README.TXT", false},  {"*.TXT", "A.TXT", true},  {"*.TXT", "A.TX", false},
-        {"?.TXT", "AB.TXT", false},  {"??.TXT", "A.TXT", true}, {"A*.T*", "ABC.TMP", true},
-        {"readme.txt", "README.TXT", true}, {"KESTR_E?.CMP", "KESTR_E2.CMP", true},
+        {"*.*", "README.TXT", true},
+        {"*.*", "README", true},
+        {"*", "README", true},
+        {"*", "README.TXT", false},
+        {"*.TXT", "A.TXT", true},
+        {"*.TXT", "A.TX", false},
+        {"?.TXT", "AB.TXT", false},
+        {"??.TXT", "A.TXT", true},
+        {"A*.T*", "ABC.TMP", true},
+        {"readme.txt", "README.TXT", true},
+        {"KESTR_E?.CMP", "KESTR_E2.CMP", true},
         {"KESTR_E?.CMP", "KESTR_F2.CMP", false},
     };
     for (const Case& c : cases)
@@ -197,10 +204,10 @@ TEST(DiskFree, FiguresAreCappedBelowTwoGibibytes) {
         uint64_t total, available;
         uint16_t sectors_per_cluster, free_clusters, total_clusters;
     } cases[] = {
-        {10 * MiB, 3 * MiB, 1, 6144, 20480},           // small disk: 512-byte clusters
+        {10 * MiB, 3 * MiB, 1, 6144, 20480},  // small disk: 512-byte clusters
         {100 * MiB, 40 * MiB, 4, 20480, 51200},
         {1 * GiB, 512 * MiB, 64, 16384, 32768},
-        {500 * GiB, 200 * GiB, 64, 65524, 65524},      // today's disk: capped
+        {500 * GiB, 200 * GiB, 64, 65524, 65524},  // today's disk: capped
         {3 * GiB, 1 * GiB, 64, 32768, 65524},
         {0, 0, 1, 0, 0},
     };
@@ -227,7 +234,7 @@ TEST_F(Files, FreeSpaceComesFromTheHostDiskAndTheLimit) {
     EXPECT_EQ(f.free_clusters, 65524);
     EXPECT_EQ(f.total_clusters, 65524);
     files.set_write_limit(2, 100000);
-    EXPECT_EQ(files.disk_free(2).free_clusters, 3);  // 100000 bytes in 32 KiB clusters
+    EXPECT_EQ(files.disk_free(2).free_clusters, 3);             // 100000 bytes in 32 KiB clusters
     EXPECT_EQ(files.disk_free(0).sectors_per_cluster, 0xFFFF);  // A: does not exist
     EXPECT_EQ(files.disk_free(9).sectors_per_cluster, 0xFFFF);
 }

@@ -15,17 +15,28 @@ TEST(Keys, WordsOfTheExtendedKeyboard) {
         const char* name;
         uint16_t plain, shift, ctrl;
     } cases[] = {
-        {"Enter", 0x1C0D, 0x1C0D, 0x1C0A}, {"Esc", 0x011B, 0x011B, 0x011B},
-        {"Backspace", 0x0E08, 0x0E08, 0x0E7F}, {"Tab", 0x0F09, 0x0F00, 0x9400},
-        {"Space", 0x3920, 0x3920, 0x3920},  {"Up", 0x48E0, 0x48E0, 0x8DE0},
-        {"Down", 0x50E0, 0x50E0, 0x91E0},   {"Left", 0x4BE0, 0x4BE0, 0x73E0},
-        {"Right", 0x4DE0, 0x4DE0, 0x74E0},  {"Home", 0x47E0, 0x47E0, 0x77E0},
-        {"End", 0x4FE0, 0x4FE0, 0x75E0},    {"Insert", 0x52E0, 0x52E0, 0x92E0},
-        {"Delete", 0x53E0, 0x53E0, 0x93E0}, {"PgUp", 0x49E0, 0x49E0, 0x84E0},
-        {"PgDn", 0x51E0, 0x51E0, 0x76E0},   {"KpEnter", 0xE00D, 0xE00D, 0xE00A},
-        {"F1", 0x3B00, 0x5400, 0x5E00},     {"F10", 0x4400, 0x5D00, 0x6700},
-        {"F12", 0x8600, 0x8800, 0x8A00},    {"a", 0x1E61, 0x1E41, 0x1E01},
-        {"c", 0x2E63, 0x2E43, 0x2E03},      {"1", 0x0231, 0x0221, 0},
+        {"Enter", 0x1C0D, 0x1C0D, 0x1C0A},
+        {"Esc", 0x011B, 0x011B, 0x011B},
+        {"Backspace", 0x0E08, 0x0E08, 0x0E7F},
+        {"Tab", 0x0F09, 0x0F00, 0x9400},
+        {"Space", 0x3920, 0x3920, 0x3920},
+        {"Up", 0x48E0, 0x48E0, 0x8DE0},
+        {"Down", 0x50E0, 0x50E0, 0x91E0},
+        {"Left", 0x4BE0, 0x4BE0, 0x73E0},
+        {"Right", 0x4DE0, 0x4DE0, 0x74E0},
+        {"Home", 0x47E0, 0x47E0, 0x77E0},
+        {"End", 0x4FE0, 0x4FE0, 0x75E0},
+        {"Insert", 0x52E0, 0x52E0, 0x92E0},
+        {"Delete", 0x53E0, 0x53E0, 0x93E0},
+        {"PgUp", 0x49E0, 0x49E0, 0x84E0},
+        {"PgDn", 0x51E0, 0x51E0, 0x76E0},
+        {"KpEnter", 0xE00D, 0xE00D, 0xE00A},
+        {"F1", 0x3B00, 0x5400, 0x5E00},
+        {"F10", 0x4400, 0x5D00, 0x6700},
+        {"F12", 0x8600, 0x8800, 0x8A00},
+        {"a", 0x1E61, 0x1E41, 0x1E01},
+        {"c", 0x2E63, 0x2E43, 0x2E03},
+        {"1", 0x0231, 0x0221, 0},
         {"Kp8", 0x4838, 0x4800, 0x8D00},
     };
     for (const Case& c : cases) {
@@ -55,10 +66,8 @@ TEST(Keys, TypedCharacters) {
         uint8_t c;
         uint16_t word;
     } cases[] = {
-        {'a', 0x1E61}, {'A', 0x1E41}, {'z', 0x2C7A}, {'0', 0x0B30}, {')', 0x0B29},
-        {'\\', 0x2B5C}, {' ', 0x3920}, {'\r', 0x1C0D}, {'.', 0x342E}, {'_', 0x0C5F},
-        {0x82, 0x0082},  // é has no key on the US keyboard: Alt+keypad style
-        {0xE0, 0x00E0},  // the grey keys' marker is not typed as Home
+        {'a', 0x1E61}, {'A', 0x1E41}, {'z', 0x2C7A}, {'0', 0x0B30}, {')', 0x0B29}, {'\\', 0x2B5C}, {' ', 0x3920}, {'\r', 0x1C0D}, {'.', 0x342E}, {'_', 0x0C5F}, {0x82, 0x0082},  // é has no key on the US keyboard: Alt+keypad style
+        {0xE0, 0x00E0},                                                                                                                                                          // the grey keys' marker is not typed as Home
     };
     for (const Case& c : cases) EXPECT_EQ(kt::key_word_for_char(c.c), c.word) << int(c.c);
 }
@@ -68,13 +77,18 @@ TEST(Country, FromTheHostLocale) {
         const char *lc_all, *lc_messages, *lang;
         uint16_t country;
     } cases[] = {
-        {nullptr, nullptr, "fr_FR.UTF-8", 33}, {nullptr, nullptr, "es_ES", 34},
-        {nullptr, nullptr, "it_IT.UTF-8", 39}, {nullptr, nullptr, "de_DE.UTF-8", 49},
-        {nullptr, nullptr, "de_CH", 49},       {nullptr, nullptr, "nl_NL", 31},
-        {nullptr, nullptr, "nl", 31},          {nullptr, nullptr, "en_GB.UTF-8", 1},
-        {nullptr, nullptr, "C", 1},            {nullptr, nullptr, nullptr, 1},
-        {"it_IT", "fr_FR", "de_DE", 39},       // LC_ALL first
-        {"", "fr_FR", "de_DE", 33},            // empty ones are skipped
+        {nullptr, nullptr, "fr_FR.UTF-8", 33},
+        {nullptr, nullptr, "es_ES", 34},
+        {nullptr, nullptr, "it_IT.UTF-8", 39},
+        {nullptr, nullptr, "de_DE.UTF-8", 49},
+        {nullptr, nullptr, "de_CH", 49},
+        {nullptr, nullptr, "nl_NL", 31},
+        {nullptr, nullptr, "nl", 31},
+        {nullptr, nullptr, "en_GB.UTF-8", 1},
+        {nullptr, nullptr, "C", 1},
+        {nullptr, nullptr, nullptr, 1},
+        {"it_IT", "fr_FR", "de_DE", 39},  // LC_ALL first
+        {"", "fr_FR", "de_DE", 33},       // empty ones are skipped
         {nullptr, "", "es_ES@euro", 34},
     };
     for (const Case& c : cases)

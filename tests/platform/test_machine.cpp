@@ -199,7 +199,7 @@ TEST_F(Clock, BreakKeysReachTheirVectorsAtTheNextSafePoint) {
     EXPECT_TRUE(m.key_buffer_empty());  // Ctrl-C is no key
     call(0x21, 0x1900);
     EXPECT_EQ(ctrl_c_calls, 1);  // delivered once
-    m.push_key(0x2E03);  // a back end passing Ctrl-C as a key word
+    m.push_key(0x2E03);          // a back end passing Ctrl-C as a key word
     EXPECT_TRUE(m.key_buffer_empty());
     call(0x21, 0x1900);
     EXPECT_EQ(ctrl_c_calls, 2);
@@ -310,7 +310,7 @@ TEST_F(MachineFixture, DosAnswersDrivesAndVersion) {
     r = call(0x21, 0x3000);
     EXPECT_EQ(r.ax, 0x1606);  // 6.22
     r = call(0x21, 0x3600, 1);
-    EXPECT_EQ(r.ax, 0xFFFF);  // A:
+    EXPECT_EQ(r.ax, 0xFFFF);    // A:
     r = call(0x21, 0x3600, 4);  // D:
     EXPECT_NE(r.ax, 0xFFFF);
     EXPECT_EQ(r.bx, 0);  // the CD-ROM has nothing free

@@ -41,15 +41,24 @@ TEST(Script, ParsesEveryCommand) {
         uint32_t delay;
         bool timed;
     } want[] = {
-        {ScriptStep::Key, 0x1C0D, 0, 0, 0, 0, false},    {ScriptStep::Key, 0x011B, 0, 0, 0, 0, false},
-        {ScriptStep::Key, 0x1C0D, 0, 0, 0, 0, false},    {ScriptStep::Key, 0x1E61, 0, 0, 0, 0, false},
-        {ScriptStep::Key, 0x1E41, 0, 0, 0, 0, false},    {ScriptStep::Key, 0x353F, 0, 0, 0, 0, false},
-        {ScriptStep::Key, 0x2348, 0, 0, 0, 0, false},    {ScriptStep::Key, 0x1769, 0, 0, 0, 0, false},
-        {ScriptStep::Key, 0x0221, 0, 0, 0, 0, false},    {ScriptStep::CtrlC, 0, 0, 0, 0, 0, false},
-        {ScriptStep::CtrlBreak, 0, 0, 0, 0, 0, false},   {ScriptStep::Mouse, 0, 10, 20, 0, 3, true},
-        {ScriptStep::Mouse, 0, 10, 20, 1, 0, false},     {ScriptStep::Mouse, 0, 10, 20, 0, 0, false},
-        {ScriptStep::Mouse, 0, 100, 200, 0, 0, false},   {ScriptStep::Mouse, 0, 100, 200, 2, 0, false},
-        {ScriptStep::Mouse, 0, 100, 200, 0, 0, false},   {ScriptStep::Shot, 0, 0, 0, 0, 0, false},
+        {ScriptStep::Key, 0x1C0D, 0, 0, 0, 0, false},
+        {ScriptStep::Key, 0x011B, 0, 0, 0, 0, false},
+        {ScriptStep::Key, 0x1C0D, 0, 0, 0, 0, false},
+        {ScriptStep::Key, 0x1E61, 0, 0, 0, 0, false},
+        {ScriptStep::Key, 0x1E41, 0, 0, 0, 0, false},
+        {ScriptStep::Key, 0x353F, 0, 0, 0, 0, false},
+        {ScriptStep::Key, 0x2348, 0, 0, 0, 0, false},
+        {ScriptStep::Key, 0x1769, 0, 0, 0, 0, false},
+        {ScriptStep::Key, 0x0221, 0, 0, 0, 0, false},
+        {ScriptStep::CtrlC, 0, 0, 0, 0, 0, false},
+        {ScriptStep::CtrlBreak, 0, 0, 0, 0, 0, false},
+        {ScriptStep::Mouse, 0, 10, 20, 0, 3, true},
+        {ScriptStep::Mouse, 0, 10, 20, 1, 0, false},
+        {ScriptStep::Mouse, 0, 10, 20, 0, 0, false},
+        {ScriptStep::Mouse, 0, 100, 200, 0, 0, false},
+        {ScriptStep::Mouse, 0, 100, 200, 2, 0, false},
+        {ScriptStep::Mouse, 0, 100, 200, 0, 0, false},
+        {ScriptStep::Shot, 0, 0, 0, 0, 0, false},
         {ScriptStep::Pause, 0, 0, 0, 0, 2, true},
     };
     ASSERT_EQ(steps.size(), std::size(want));
@@ -153,7 +162,7 @@ TEST_F(Delivery, BusyProgramGetsOnlyTimedSteps) {
         dos_getcwd(0, cwd);
     }
     EXPECT_TRUE(kt::machine().key_buffer_empty());  // Esc waits for the program to wait
-    EXPECT_EQ(poll_key(), 0);  // the first poll after display-paced work does not wait
+    EXPECT_EQ(poll_key(), 0);                       // the first poll after display-paced work does not wait
     EXPECT_EQ(poll_key(), 0x011B);
     uint64_t typed = backend->now();
     for (int i = 0; i < 100 && kt::machine().key_buffer_empty(); ++i) {

@@ -41,9 +41,13 @@ TEST_F(Streams, TextModeWritesCrLf) {
 }
 
 TEST_F(Streams, TextModeReadingDropsCrAndStopsAtCtrlZ) {
-    write_file(dir / "c/old.dat", "path=C:\\OLD\r\nLanguage=ita\r\nx\ry\r\n\x1a" "after");
+    write_file(dir / "c/old.dat",
+               "path=C:\\OLD\r\nLanguage=ita\r\nx\ry\r\n\x1a"
+               "after");
     EXPECT_EQ(read_all_lines("C:\\OLD.DAT", "rt"), "path=C:\\OLD\n|Language=ita\n|xy\n|");
-    EXPECT_EQ(read_all_lines("C:\\OLD.DAT", "rb"), "path=C:\\OLD\r\n|Language=ita\r\n|x\ry\r\n|\x1a" "after|");
+    EXPECT_EQ(read_all_lines("C:\\OLD.DAT", "rb"),
+              "path=C:\\OLD\r\n|Language=ita\r\n|x\ry\r\n|\x1a"
+              "after|");
     // A last line without an end, and lines cut into 79-character segments.
     write_file(dir / "c/long.dat", std::string(100, 'L') + "\r\nend");
     EXPECT_EQ(read_all_lines("C:\\LONG.DAT", "rt"), std::string(79, 'L') + "|" + std::string(21, 'L') + "\n|end|");

@@ -87,7 +87,7 @@ TEST(VgaWrite, ModeOneCopiesTheLatchesOfTheLastRead) {
     put(v, 0x0100, {0x55, 0x66, 0x77, 0x88});
     put(v, 0x0000, {0xAA, 0xBB, 0xCC, 0xDD});
     v.read_mem(0x0100);
-    v.read_mem(0x8000);  // only the last read counts
+    v.read_mem(0x8000);         // only the last read counts
     v.write_mem(0x0200, 0xEE);  // and writes do not load the latches
     gc(v, 0x05, 0x01);
     gc(v, 0x08, 0x00);  // no effect in mode 1
@@ -125,8 +125,13 @@ TEST(VgaRead, ModeOneComparesColoursOfTheCaredPlanes) {
         uint8_t compare, care, expected;
     };
     constexpr Case cases[] = {
-        {4, 0xF, 0x40}, {7, 0xF, 0x01}, {8, 0xF, 0x00},  {8, 0x7, 0x80},
-        {1, 0x1, 0x0F}, {9, 0x0, 0xFF}, {6, 0x6, 0x11},
+        {4, 0xF, 0x40},
+        {7, 0xF, 0x01},
+        {8, 0xF, 0x00},
+        {8, 0x7, 0x80},
+        {1, 0x1, 0x0F},
+        {9, 0x0, 0xFF},
+        {6, 0x6, 0x11},
     };
     gc(v, 0x05, 0x08);
     for (const Case& c : cases) {

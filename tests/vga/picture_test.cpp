@@ -55,9 +55,7 @@ TEST(VgaPicture, ShowsThePageAtTheStartAddressInDacColours) {
         std::array<uint8_t, 3> rgb;
     };
     const Case cases[] = {
-        {0x0000, 0, 0, {255, 0, 0}},   {0x0000, 639, 349, {0, 130, 0}}, {0x0000, 1, 0, {0, 0, 0}},
-        {0x0000, 9, 1, {0, 0, 0}},     {0x8000, 9, 1, {4, 8, 12}},       {0x8000, 0, 0, {0, 0, 0}},
-        {0x0050, 639, 348, {0, 130, 0}},  // a start of one row moves the picture up
+        {0x0000, 0, 0, {255, 0, 0}}, {0x0000, 639, 349, {0, 130, 0}}, {0x0000, 1, 0, {0, 0, 0}}, {0x0000, 9, 1, {0, 0, 0}}, {0x8000, 9, 1, {4, 8, 12}}, {0x8000, 0, 0, {0, 0, 0}}, {0x0050, 639, 348, {0, 130, 0}},  // a start of one row moves the picture up
     };
     for (const Case& c : cases) {
         crtc(v, 0x0C, static_cast<uint8_t>(c.start >> 8));

@@ -1,7 +1,6 @@
 // Screenshots read back with libpng give the picture the monitor showed.
 #include <gtest/gtest.h>
 #include <png.h>
-
 #include <unistd.h>
 
 #include <cstdio>

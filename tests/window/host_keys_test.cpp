@@ -1,7 +1,7 @@
 // Host key presses as the machine's BIOS key words, as a table.
-#include <gtest/gtest.h>
-
 #include "platform/sdl/host_keys.h"
+
+#include <gtest/gtest.h>
 
 using kt::sdl::KeyAction;
 using kt::sdl::KeyKind;

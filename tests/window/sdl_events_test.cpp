@@ -3,9 +3,8 @@
 // typed twice, a key without text types nothing, break keys and closing the
 // window reach their handlers, the mouse arrives in picture pixels. SDL's
 // offscreen driver and software renderer stand in for a display.
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>

@@ -14,9 +14,12 @@ TEST(Letterbox, PictureKeepsItsShapeInAnyWindow) {
         Box box;
     };
     const Case cases[] = {
-        {1280, 960, {0, 0, 1280, 960}},  {1920, 1080, {240, 0, 1440, 1080}},
-        {800, 1000, {0, 200, 800, 600}}, {641, 480, {0, 0, 640, 480}},
-        {0, 0, {0, 0, 0, 0}},            {-5, 100, {0, 0, 0, 0}},
+        {1280, 960, {0, 0, 1280, 960}},
+        {1920, 1080, {240, 0, 1440, 1080}},
+        {800, 1000, {0, 200, 800, 600}},
+        {641, 480, {0, 0, 640, 480}},
+        {0, 0, {0, 0, 0, 0}},
+        {-5, 100, {0, 0, 0, 0}},
     };
     for (const Case& c : cases) EXPECT_EQ(picture_box(c.w, c.h), c.box) << c.w << "x" << c.h;
 }
@@ -29,9 +32,15 @@ TEST(Letterbox, WindowPositionsBecomePicturePixels) {
     };
     const Box full{0, 0, 1280, 960}, wide{240, 0, 1440, 1080};
     const Case cases[] = {
-        {full, 0, 0, {0, 0}},          {full, 1279, 959, {639, 349}}, {full, 640, 480, {320, 175}},
-        {full, 3, 3, {1, 1}},          {wide, 240, 0, {0, 0}},        {wide, 100, 500, {0, 162}},
-        {wide, 1900, 1079, {639, 349}}, {full, -50, 2000, {0, 349}},  {{0, 0, 0, 0}, 10, 10, {0, 0}},
+        {full, 0, 0, {0, 0}},
+        {full, 1279, 959, {639, 349}},
+        {full, 640, 480, {320, 175}},
+        {full, 3, 3, {1, 1}},
+        {wide, 240, 0, {0, 0}},
+        {wide, 100, 500, {0, 162}},
+        {wide, 1900, 1079, {639, 349}},
+        {full, -50, 2000, {0, 349}},
+        {{0, 0, 0, 0}, 10, 10, {0, 0}},
     };
     for (const Case& c : cases) EXPECT_EQ(to_picture(c.box, c.x, c.y), c.expected) << c.x << "," << c.y;
     EXPECT_TRUE(inside(wide, 240, 0));
@@ -43,8 +52,7 @@ TEST(Letterbox, FirstWindowFitsTheDisplay) {
     struct Case {
         int usable_w, usable_h, w, h;
     };
-    const Case cases[] = {{1920, 1080, 1280, 960}, {1280, 1024, 1280, 960}, {1280, 900, 1120, 840},
-                          {1024, 768, 960, 720},  {800, 600, 800, 600},     {320, 200, 640, 480}};
+    const Case cases[] = {{1920, 1080, 1280, 960}, {1280, 1024, 1280, 960}, {1280, 900, 1120, 840}, {1024, 768, 960, 720}, {800, 600, 800, 600}, {320, 200, 640, 480}};
     for (const Case& c : cases) {
         const Box b = default_window(c.usable_w, c.usable_h);
         EXPECT_EQ(b.w, c.w) << c.usable_w << "x" << c.usable_h;
@@ -75,8 +83,7 @@ TEST(PitClock, SleepsNeverEndBeforeTheDeadline) {
         uint64_t clocks;
         uint32_t ms;
     };
-    const Case cases[] = {{0, 0}, {1, 1}, {kt::PIT_PER_RETRACE, 15}, {kt::PIT_PER_TICK, 55},
-                          {kt::PIT_HZ, 1000}, {kt::PIT_HZ * 3600, 60000}};
+    const Case cases[] = {{0, 0}, {1, 1}, {kt::PIT_PER_RETRACE, 15}, {kt::PIT_PER_TICK, 55}, {kt::PIT_HZ, 1000}, {kt::PIT_HZ * 3600, 60000}};
     for (const Case& c : cases) EXPECT_EQ(wait_ms(c.clocks), c.ms) << c.clocks;
 }
 
@@ -86,14 +93,14 @@ TEST(TypedText, LayoutCharactersInTheMachinesCodePage) {
         std::string cp437;
     };
     const Case cases[] = {
-        {"a", "a"},           {"Ab~", "Ab~"},         {"\xC3\xA9", "\x82"},  // é
-        {"\xC3\xBC", "\x81"},  // ü
-        {"\xC3\x9F", "\xE1"},  // ß
-        {"\xE2\x88\x9A", "\xFB"},  // the check mark
-        {"\xE2\x82\xAC", ""},  // the euro sign is not in the code page
-        {"\x01\x7F", ""},      // control characters
-        {"\xC3", ""},          // cut off
-        {"\xFFx", "x"},        // a malformed byte is skipped
+        {"a", "a"}, {"Ab~", "Ab~"}, {"\xC3\xA9", "\x82"},  // é
+        {"\xC3\xBC", "\x81"},                              // ü
+        {"\xC3\x9F", "\xE1"},                              // ß
+        {"\xE2\x88\x9A", "\xFB"},                          // the check mark
+        {"\xE2\x82\xAC", ""},                              // the euro sign is not in the code page
+        {"\x01\x7F", ""},                                  // control characters
+        {"\xC3", ""},                                      // cut off
+        {"\xFFx", "x"},                                    // a malformed byte is skipped
     };
     for (const Case& c : cases) EXPECT_EQ(typed_cp437(c.utf8), c.cp437) << c.utf8;
 }

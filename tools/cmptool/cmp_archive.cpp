@@ -8,8 +8,7 @@
 
 namespace cmp {
 
-Bytes stored_bytes(const Entry& entry)
-{
+Bytes stored_bytes(const Entry& entry) {
     Bytes bytes = entry.data;
     if (name_is_filtered(entry.name.c_str()) && !bytes.empty()) {
         // Undo the running sum the installer applies: delta encoding.
@@ -23,20 +22,17 @@ Bytes stored_bytes(const Entry& entry)
     return bytes;
 }
 
-static void put_le32(Bytes& out, uint32_t v)
-{
+static void put_le32(Bytes& out, uint32_t v) {
     uint8_t b[4];
     write_le32(b, v);
     out.insert(out.end(), b, b + 4);
 }
 
-static uint32_t crc_of(const Bytes& bytes)
-{
+static uint32_t crc_of(const Bytes& bytes) {
     return crc32_update(bytes.data(), static_cast<uint32_t>(bytes.size()), 0);
 }
 
-Bytes build_directory(const std::vector<Entry>& entries)
-{
+Bytes build_directory(const std::vector<Entry>& entries) {
     Bytes dir;
     for (const Entry& e : entries) {
         put_le32(dir, static_cast<uint32_t>(e.data.size()));
@@ -47,8 +43,7 @@ Bytes build_directory(const std::vector<Entry>& entries)
     return dir;
 }
 
-Bytes unpacked_stream(const std::vector<Entry>& entries, uint32_t* dir_size)
-{
+Bytes unpacked_stream(const std::vector<Entry>& entries, uint32_t* dir_size) {
     Bytes stream = build_directory(entries);
     *dir_size = static_cast<uint32_t>(stream.size());
     for (const Entry& e : entries) {
@@ -58,8 +53,7 @@ Bytes unpacked_stream(const std::vector<Entry>& entries, uint32_t* dir_size)
     return stream;
 }
 
-Bytes deflate_raw(const Bytes& data, int level)
-{
+Bytes deflate_raw(const Bytes& data, int level) {
     z_stream z{};
     if (deflateInit2(&z, level, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) != Z_OK)
         throw FormatError("compressor could not start");
@@ -76,8 +70,7 @@ Bytes deflate_raw(const Bytes& data, int level)
     return out;
 }
 
-Bytes container(uint32_t packed_size, uint32_t dir_size, uint32_t dir_crc, const Bytes& packed)
-{
+Bytes container(uint32_t packed_size, uint32_t dir_size, uint32_t dir_crc, const Bytes& packed) {
     Bytes out;
     put_le32(out, packed_size);
     put_le32(out, dir_size);
@@ -86,16 +79,14 @@ Bytes container(uint32_t packed_size, uint32_t dir_size, uint32_t dir_crc, const
     return out;
 }
 
-void check_pack_name(const std::string& name)
-{
+void check_pack_name(const std::string& name) {
     if (name.size() + 3 > OUTPUT_PATH_MAX)
         throw FormatError("name \"" + name + "\" is too long: an output path holds at most 79 characters");
     if (std::memchr(name.data(), 0, name.size()) != nullptr || !entry_name_safe(name.c_str()))
         throw FormatError("name \"" + name + "\" would be refused by the installer");
 }
 
-Bytes build_archive(const std::vector<Entry>& entries, int level)
-{
+Bytes build_archive(const std::vector<Entry>& entries, int level) {
     if (entries.empty())
         throw FormatError("nothing to pack: an archive needs at least one file");
     for (const Entry& e : entries)
@@ -110,8 +101,7 @@ Bytes build_archive(const std::vector<Entry>& entries, int level)
 namespace {
 
 Bytes inflate_stream(const Bytes& archive, uint32_t packed_size,
-                     const std::function<void(uint64_t, uint64_t)>& progress)
-{
+                     const std::function<void(uint64_t, uint64_t)>& progress) {
     uint64_t available = archive.size() - ARCHIVE_HEADER_SIZE;
     if (packed_size > available)
         throw FormatError("the file ends " + std::to_string(packed_size - available) +
@@ -144,8 +134,7 @@ Bytes inflate_stream(const Bytes& archive, uint32_t packed_size,
 
 ArchiveInfo read_archive(const Bytes& archive,
                          const std::function<void(const ListedEntry&, const Bytes&)>& sink,
-                         const std::function<void(uint64_t, uint64_t)>& progress)
-{
+                         const std::function<void(uint64_t, uint64_t)>& progress) {
     if (archive.size() < ARCHIVE_HEADER_SIZE)
         throw FormatError("only " + std::to_string(archive.size()) + " bytes: shorter than the 12-byte header");
     ArchiveInfo info;

@@ -18,8 +18,7 @@ using Bytes = std::vector<uint8_t>;
 
 struct Random {
     uint32_t s;
-    uint32_t next()
-    {
+    uint32_t next() {
         s ^= s << 13;
         s ^= s >> 17;
         s ^= s << 5;
@@ -27,8 +26,7 @@ struct Random {
     }
 };
 
-void put(const fs::path& root, const std::string& name, const Bytes& data)
-{
+void put(const fs::path& root, const std::string& name, const Bytes& data) {
     fs::path path = root / name;
     fs::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary);
@@ -37,8 +35,7 @@ void put(const fs::path& root, const std::string& name, const Bytes& data)
         throw std::runtime_error("cannot write " + path.string());
 }
 
-void put_text(const fs::path& root, const std::string& name, const std::string& text)
-{
+void put_text(const fs::path& root, const std::string& name, const std::string& text) {
     std::string dos;
     for (char c : text) {
         if (c == '\n')
@@ -70,8 +67,7 @@ const LanguageText texts[] = {
 };
 
 // A map: rows of tile numbers with runs, as level editors wrote them.
-Bytes level_map(Random& r, int width, int height)
-{
+Bytes level_map(Random& r, int width, int height) {
     Bytes map = {'K', 'M', 'A', 'P', static_cast<uint8_t>(width), static_cast<uint8_t>(height)};
     for (int y = 0; y < height; ++y) {
         uint8_t tile = static_cast<uint8_t>(r.next() % 16);
@@ -87,8 +83,7 @@ Bytes level_map(Random& r, int width, int height)
 
 // Eight-bit unsigned sound: a few sines with a little noise. Smooth data
 // like this is why the archive stores such files as differences.
-Bytes voice(Random& r, int samples, double pitch)
-{
+Bytes voice(Random& r, int samples, double pitch) {
     Bytes v = {'K', 'V', 'O', 'C', 0x1A, 0, 0x11, 0x2B};
     double phase = 0;
     for (int i = 0; i < samples; ++i) {
@@ -101,8 +96,7 @@ Bytes voice(Random& r, int samples, double pitch)
 }
 
 // Already-compressed data, such as animation frames: hardly packs at all.
-Bytes noise(Random& r, int length)
-{
+Bytes noise(Random& r, int length) {
     Bytes b;
     for (int i = 0; i < length; ++i)
         b.push_back(static_cast<uint8_t>(r.next() >> 11));
@@ -110,8 +104,7 @@ Bytes noise(Random& r, int length)
 }
 
 // A picture: 4 planes of 320x200 with a dithered gradient and shapes.
-Bytes picture(Random& r)
-{
+Bytes picture(Random& r) {
     Bytes p = {'K', 'P', 'I', 'C', 0x40, 0x01, 0xC8, 0x00};
     for (int plane = 0; plane < 4; ++plane)
         for (int y = 0; y < 200; ++y)
@@ -124,15 +117,17 @@ Bytes picture(Random& r)
     return p;
 }
 
-void write_game(char letter, int size, const fs::path& root)
-{
+void write_game(char letter, int size, const fs::path& root) {
     const LanguageText* text = &texts[0];
     for (const auto& t : texts)
         if (t.letter == letter)
             text = &t;
     Random r{0x1234567u + static_cast<uint32_t>(letter) * 31u};
-    std::string code = letter == 'E' ? "ENG" : letter == 'F' ? "FRE" : letter == 'S' ? "SPA"
-                     : letter == 'I' ? "ITA" : letter == 'G' ? "GER" : "NL";
+    std::string code = letter == 'E' ? "ENG" : letter == 'F' ? "FRE"
+                                           : letter == 'S'   ? "SPA"
+                                           : letter == 'I'   ? "ITA"
+                                           : letter == 'G'   ? "GER"
+                                                             : "NL";
     put_text(root, "INSTALL.DAT", "path=D:\\\nsound=on\nmusic=on\nlanguage=" + code + "\ndetail=high\n");
     put_text(root, "README.TXT", text->readme);
     put_text(root, "TEXT/STRINGS.TXT", text->strings);
@@ -158,8 +153,7 @@ void write_game(char letter, int size, const fs::path& root)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc != 4 || std::string("EFSIGD").find(argv[1][0]) == std::string::npos || argv[1][1] ||
         argv[2][0] < '1' || argv[2][0] > '3' || argv[2][1]) {
         std::fprintf(stderr, "usage: demo_files LETTER(EFSIGD) SIZE(1-3) FOLDER\n");

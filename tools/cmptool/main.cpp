@@ -35,8 +35,7 @@ struct ToolError {
 
 bool on_terminal() { return isatty(STDERR_FILENO) != 0; }
 
-void show_progress(const char* what, uint64_t done, uint64_t total)
-{
+void show_progress(const char* what, uint64_t done, uint64_t total) {
     if (!on_terminal() || total == 0)
         return;
     std::fprintf(stderr, "\r%s %3u%%", what, static_cast<unsigned>(done * 100 / total));
@@ -45,8 +44,7 @@ void show_progress(const char* what, uint64_t done, uint64_t total)
     std::fflush(stderr);
 }
 
-cmp::Bytes read_file(const fs::path& path)
-{
+cmp::Bytes read_file(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         throw ToolError{path.string() + ": cannot open: " + std::strerror(errno)};
@@ -56,8 +54,7 @@ cmp::Bytes read_file(const fs::path& path)
     return bytes;
 }
 
-void write_file(const fs::path& path, const cmp::Bytes& bytes)
-{
+void write_file(const fs::path& path, const cmp::Bytes& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     out.close();
@@ -65,8 +62,7 @@ void write_file(const fs::path& path, const cmp::Bytes& bytes)
         throw ToolError{path.string() + ": cannot write: " + std::strerror(errno)};
 }
 
-std::string archive_name_of(const fs::path& relative)
-{
+std::string archive_name_of(const fs::path& relative) {
     std::string name;
     for (const auto& part : relative) {
         if (!name.empty())
@@ -78,8 +74,7 @@ std::string archive_name_of(const fs::path& relative)
     return name;
 }
 
-int pack(const fs::path& folder, const fs::path& archive, int level)
-{
+int pack(const fs::path& folder, const fs::path& archive, int level) {
     if (!fs::is_directory(folder))
         throw ToolError{folder.string() + ": not a folder"};
     std::map<std::string, fs::path> files;  // sorted by archive name: a stable order
@@ -115,8 +110,7 @@ int pack(const fs::path& folder, const fs::path& archive, int level)
 }
 
 cmp::ArchiveInfo read_checked(const fs::path& archive,
-                              const std::function<void(const cmp::ListedEntry&, const cmp::Bytes&)>& sink)
-{
+                              const std::function<void(const cmp::ListedEntry&, const cmp::Bytes&)>& sink) {
     cmp::Bytes bytes = read_file(archive);
     try {
         return cmp::read_archive(bytes, sink, [](uint64_t d, uint64_t t) { show_progress("decoding", d, t); });
@@ -127,8 +121,7 @@ cmp::ArchiveInfo read_checked(const fs::path& archive,
     }
 }
 
-int list(const fs::path& archive)
-{
+int list(const fs::path& archive) {
     cmp::ArchiveInfo info = read_checked(archive, {});
     std::printf("%10s  %-8s  %s\n", "size", "crc", "name");
     for (const auto& e : info.entries)
@@ -138,16 +131,14 @@ int list(const fs::path& archive)
     return 0;
 }
 
-int test(const fs::path& archive)
-{
+int test(const fs::path& archive) {
     cmp::ArchiveInfo info = read_checked(archive, {});
     std::printf("%s: OK, %zu files, %llu bytes\n", archive.string().c_str(), info.entries.size(),
                 static_cast<unsigned long long>(info.unpacked_total));
     return 0;
 }
 
-int unpack(const fs::path& archive, const fs::path& folder)
-{
+int unpack(const fs::path& archive, const fs::path& folder) {
     // Everything is checked before the first file is written.
     std::vector<std::pair<std::string, cmp::Bytes>> files;
     read_checked(archive, [&](const cmp::ListedEntry& e, const cmp::Bytes& data) {
@@ -176,8 +167,7 @@ int unpack(const fs::path& archive, const fs::path& folder)
     return 0;
 }
 
-int run(int argc, char** argv)
-{
+int run(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty() || args[0] == "--help" || args[0] == "-h") {
         std::fputs(usage, args.empty() ? stderr : stdout);
@@ -208,8 +198,7 @@ int run(int argc, char** argv)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     try {
         return run(argc, argv);
     } catch (const ToolError& e) {

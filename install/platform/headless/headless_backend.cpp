@@ -26,27 +26,32 @@ void HeadlessBackend::run_step(MachineInput& in) {
     now_ = std::max(now_, base_ + s.delay * PIT_PER_TICK);
     base_ = now_;
     switch (s.kind) {
-        case ScriptStep::Key:
-            in.push_key(s.word);
-            gap_ = true;
-            break;
-        case ScriptStep::CtrlC: in.ctrl_c(); break;
-        case ScriptStep::CtrlBreak: in.ctrl_break(); break;
-        case ScriptStep::Mouse:
-            in.mouse_state(s.x, s.y, s.buttons);
-            // The timer samples the mouse at the next tick; the event turn
-            // after it acts on what was sampled, and the next step waits
-            // until that turn has come back empty.
-            base_ = (now_ / PIT_PER_TICK + 1) * PIT_PER_TICK + 1;
-            gap_ = true;
-            break;
-        case ScriptStep::Shot: {
-            std::string error;
-            if (!write_screenshot_png(in.vga(), s.file, error))
-                std::cerr << "kt: script line " << s.line << ": shot " << s.file << ": " << error << "\n";
-            break;
-        }
-        case ScriptStep::Pause: break;
+    case ScriptStep::Key:
+        in.push_key(s.word);
+        gap_ = true;
+        break;
+    case ScriptStep::CtrlC:
+        in.ctrl_c();
+        break;
+    case ScriptStep::CtrlBreak:
+        in.ctrl_break();
+        break;
+    case ScriptStep::Mouse:
+        in.mouse_state(s.x, s.y, s.buttons);
+        // The timer samples the mouse at the next tick; the event turn
+        // after it acts on what was sampled, and the next step waits
+        // until that turn has come back empty.
+        base_ = (now_ / PIT_PER_TICK + 1) * PIT_PER_TICK + 1;
+        gap_ = true;
+        break;
+    case ScriptStep::Shot: {
+        std::string error;
+        if (!write_screenshot_png(in.vga(), s.file, error))
+            std::cerr << "kt: script line " << s.line << ": shot " << s.file << ": " << error << "\n";
+        break;
+    }
+    case ScriptStep::Pause:
+        break;
     }
 }
 

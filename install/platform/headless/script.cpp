@@ -22,10 +22,14 @@ bool parse_int(const std::string& s, int lo, int hi, int& out) {
 }
 
 bool parse_button(const std::string& s, uint16_t& bit) {
-    if (s == "left") bit = 1;
-    else if (s == "right") bit = 2;
-    else if (s == "middle") bit = 4;
-    else return false;
+    if (s == "left")
+        bit = 1;
+    else if (s == "right")
+        bit = 2;
+    else if (s == "middle")
+        bit = 4;
+    else
+        return false;
     return true;
 }
 
@@ -138,8 +142,10 @@ struct Parser {
             uint16_t bit = cmd == "press" ? 1 : 7;
             if (args.size() > 1 || (args.size() == 1 && !parse_button(args[0], bit)))
                 return cmd + " takes left, right or middle";
-            if (cmd == "press") buttons |= bit;
-            else buttons &= static_cast<uint16_t>(~bit);
+            if (cmd == "press")
+                buttons |= bit;
+            else
+                buttons &= static_cast<uint16_t>(~bit);
             add(mouse(), true, timed);
         } else if (cmd == "wait") {
             int n = 0;
@@ -169,8 +175,10 @@ size_t comment_start(std::string_view line) {
                           (line[i + 1] == ' ' || line[i + 1] == '\t');
             if (blank_so_far || spaced) return i;
         }
-        if (c == ';') blank_so_far = true;
-        else if (c != ' ' && c != '\t') blank_so_far = false;
+        if (c == ';')
+            blank_so_far = true;
+        else if (c != ' ' && c != '\t')
+            blank_so_far = false;
     }
     return line.size();
 }

@@ -25,13 +25,18 @@
 namespace kt {
 
 struct ScriptStep {
-    enum Kind { Key, CtrlC, CtrlBreak, Mouse, Shot, Pause } kind = Pause;
-    uint16_t word = 0;          // Key
-    int x = 0, y = 0;           // Mouse: the pointer after the step
-    uint16_t buttons = 0;       // Mouse: the buttons held after the step
-    std::string file;           // Shot
-    uint32_t delay = 0;         // timer ticks after the previous step
-    bool timed = false;         // a wait came first: may run at any safe point once due
+    enum Kind { Key,
+                CtrlC,
+                CtrlBreak,
+                Mouse,
+                Shot,
+                Pause } kind = Pause;
+    uint16_t word = 0;     // Key
+    int x = 0, y = 0;      // Mouse: the pointer after the step
+    uint16_t buttons = 0;  // Mouse: the buttons held after the step
+    std::string file;      // Shot
+    uint32_t delay = 0;    // timer ticks after the previous step
+    bool timed = false;    // a wait came first: may run at any safe point once due
     int line = 0;
 };
 

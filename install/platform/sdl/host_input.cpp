@@ -9,9 +9,12 @@ namespace kt::sdl {
 
 bool HostInput::handle(const SDL_Event& e, MachineInput& in) {
     switch (e.type) {
-    case SDL_KEYDOWN: return key_down(e.key.keysym, in);
-    case SDL_TEXTINPUT: return text(e.text.text, in);
-    case SDL_MOUSEMOTION: return mouse(e.motion.x, e.motion.y, in);
+    case SDL_KEYDOWN:
+        return key_down(e.key.keysym, in);
+    case SDL_TEXTINPUT:
+        return text(e.text.text, in);
+    case SDL_MOUSEMOTION:
+        return mouse(e.motion.x, e.motion.y, in);
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
         set_button(e.button.button, e.type == SDL_MOUSEBUTTONDOWN);
@@ -25,7 +28,8 @@ bool HostInput::handle(const SDL_Event& e, MachineInput& in) {
             window_.present(in.vga());
         }
         return false;
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -43,11 +47,20 @@ bool HostInput::key_down(const SDL_Keysym& key, MachineInput& in) {
         // Keypad keys type their character as text too; it is already in the word.
         echo_expected_ = (a.word & 0xFF) >= 0x20 && (a.word & 0xFF) < 0x7F;
         return true;
-    case KeyKind::text: awaiting_text_ = a.word; return false;
-    case KeyKind::ctrl_c: in.ctrl_c(); return true;
-    case KeyKind::ctrl_break: in.ctrl_break(); return true;
-    case KeyKind::fullscreen: window_.toggle_fullscreen(); return false;
-    case KeyKind::none: return false;
+    case KeyKind::text:
+        awaiting_text_ = a.word;
+        return false;
+    case KeyKind::ctrl_c:
+        in.ctrl_c();
+        return true;
+    case KeyKind::ctrl_break:
+        in.ctrl_break();
+        return true;
+    case KeyKind::fullscreen:
+        window_.toggle_fullscreen();
+        return false;
+    case KeyKind::none:
+        return false;
     }
     return false;
 }

@@ -85,7 +85,7 @@ private:
     }
 
     std::chrono::steady_clock::time_point start_;  // the machine's time 0
-    SdlVideo video_;  // declared before the window: destroyed after it
+    SdlVideo video_;                               // declared before the window: destroyed after it
     sdl::Window window_;
     sdl::HostInput input_{window_};
     uint64_t last_pump_ = 0;  // when host events were last looked at

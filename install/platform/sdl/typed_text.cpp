@@ -13,7 +13,10 @@ namespace {
 char32_t next_code_point(std::string_view s, size_t& i) {
     const auto byte = [&](size_t k) { return static_cast<uint8_t>(s[k]); };
     const uint8_t lead = byte(i++);
-    int extra = lead < 0x80 ? 0 : (lead & 0xE0) == 0xC0 ? 1 : (lead & 0xF0) == 0xE0 ? 2 : (lead & 0xF8) == 0xF0 ? 3 : -1;
+    int extra = lead < 0x80 ? 0 : (lead & 0xE0) == 0xC0 ? 1
+                              : (lead & 0xF0) == 0xE0   ? 2
+                              : (lead & 0xF8) == 0xF0   ? 3
+                                                        : -1;
     if (extra < 0) return 0xFFFFFFFF;
     char32_t cp = extra == 0 ? lead : lead & (0x3F >> extra);
     for (; extra > 0; --extra) {

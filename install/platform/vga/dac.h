@@ -9,11 +9,11 @@ namespace kt::vga {
 
 struct Dac {
     std::array<uint8_t, 256 * 3> rgb{};
-    uint8_t pel_mask = 0xFF;  // 3C6h, applied to every index the attribute controller gives
-    uint8_t write_index = 0;  // 3C8h
-    uint8_t read_index = 0;   // 3C7h (write)
-    uint8_t component = 0;    // 0-2 within the current register
-    bool reading = false;     // 3C7h (read) tells which index was set last
+    uint8_t pel_mask = 0xFF;          // 3C6h, applied to every index the attribute controller gives
+    uint8_t write_index = 0;          // 3C8h
+    uint8_t read_index = 0;           // 3C7h (write)
+    uint8_t component = 0;            // 0-2 within the current register
+    bool reading = false;             // 3C7h (read) tells which index was set last
     std::array<uint8_t, 3> staged{};  // a register changes once all three arrive
 
     void load_default();

@@ -21,7 +21,10 @@ struct GraphicsController {
         COLOUR_DONT_CARE = 7,
         BIT_MASK = 8,
     };
-    enum Function : uint8_t { REPLACE = 0, AND = 1, OR = 2, XOR = 3 };
+    enum Function : uint8_t { REPLACE = 0,
+                              AND = 1,
+                              OR = 2,
+                              XOR = 3 };
     static constexpr int COUNT = 9;
 
     std::array<uint8_t, COUNT> regs{};
@@ -47,10 +50,14 @@ struct GraphicsController {
     // The logical function between data and latches.
     uint32_t combine(uint32_t data, uint32_t latches) const {
         switch (function) {
-        case AND: return data & latches;
-        case OR: return data | latches;
-        case XOR: return data ^ latches;
-        default: return data;
+        case AND:
+            return data & latches;
+        case OR:
+            return data | latches;
+        case XOR:
+            return data ^ latches;
+        default:
+            return data;
         }
     }
 

@@ -12,7 +12,7 @@ struct Sequencer {
     static constexpr int COUNT = 5;
 
     std::array<uint8_t, COUNT> regs{};
-    uint8_t index = 0;  // as last written to 3C4h; data to a missing register is dropped
+    uint8_t index = 0;          // as last written to 3C4h; data to a missing register is dropped
     uint32_t write_planes = 0;  // map mask as byte lanes, derived on every write
 
     void load(const std::array<uint8_t, COUNT>& values);

@@ -35,8 +35,8 @@ public:
     void out(uint16_t port, uint8_t value);
 
     // Video BIOS services.
-    void set_mode(uint8_t mode);                       // INT 10h AH=00h
-    void set_palette_registers(const uint8_t table[17]);  // AX=1002h
+    void set_mode(uint8_t mode);                                             // INT 10h AH=00h
+    void set_palette_registers(const uint8_t table[17]);                     // AX=1002h
     void set_dac_block(uint16_t first, uint16_t count, const uint8_t* rgb);  // AX=1012h
 
     uint8_t mode() const;

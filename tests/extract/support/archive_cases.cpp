@@ -20,15 +20,14 @@ namespace {
 Expect success() { return {true, -1, {}}; }
 Expect failure(int16_t code, std::string arg) { return {false, code, std::move(arg)}; }
 
-std::vector<Entry> happy_entries()
-{
+std::vector<Entry> happy_entries() {
     return {
         {"README.TXT", text("Kestrane\r\n")},
-        {"DATA\\BIG.MAP", pattern(40000, 1)},          // over 32 KiB
+        {"DATA\\BIG.MAP", pattern(40000, 1)},           // over 32 KiB
         {"SOUND\\SPEECH\\TALK.VOC", smooth(50000, 2)},  // V, spans two windows
-        {"EMPTY.PAL", {}},                                  // size 0 in the middle
+        {"EMPTY.PAL", {}},                              // size 0 in the middle
         {"DATA\\MAPS\\L1.MAP", pattern(3000, 4)},
-        {"LAST.SAV", {}},                                   // size 0 at the end
+        {"LAST.SAV", {}},  // size 0 at the end
     };
 }
 
@@ -37,13 +36,11 @@ void put(const Disks& m, const Bytes& archive) { write_bytes(m.cd / ARCHIVE, arc
 void put_entries(const Disks& m, const std::vector<Entry>& entries) { put(m, cmp::build_archive(entries, 9)); }
 
 // For names the tool refuses to pack.
-void put_entries_unchecked(const Disks& m, const std::vector<Entry>& entries)
-{
+void put_entries_unchecked(const Disks& m, const std::vector<Entry>& entries) {
     put(m, assemble(parts_of(entries)));
 }
 
-std::function<void(const fs::path&)> partly(std::string file, size_t full_size)
-{
+std::function<void(const fs::path&)> partly(std::string file, size_t full_size) {
     return [file, full_size](const fs::path& c) {
         auto files = tree(c / "KESTRANE");
         ASSERT_TRUE(files.count(file)) << file << " stays on disk";
@@ -54,8 +51,7 @@ std::function<void(const fs::path&)> partly(std::string file, size_t full_size)
 
 // The files an archive should leave: every entry but the empty ones after the
 // last file data, plus the new INSTALL.DAT.
-void expect_installed(const fs::path& c, const std::vector<Entry>& entries)
-{
+void expect_installed(const fs::path& c, const std::vector<Entry>& entries) {
     auto files = tree(c / "KESTRANE");
     size_t last_data = 0;
     for (size_t i = 0; i < entries.size(); ++i)
@@ -78,18 +74,15 @@ void expect_installed(const fs::path& c, const std::vector<Entry>& entries)
         ADD_FAILURE() << "unexpected file " << name;
 }
 
-std::function<void(const fs::path&)> installed(std::vector<Entry> entries)
-{
+std::function<void(const fs::path&)> installed(std::vector<Entry> entries) {
     return [entries](const fs::path& c) { expect_installed(c, entries); };
 }
 
-std::function<void(const fs::path&)> nothing_written()
-{
+std::function<void(const fs::path&)> nothing_written() {
     return [](const fs::path& c) { EXPECT_TRUE(tree(c).empty()); };
 }
 
-std::function<void(const fs::path&)> only(std::map<std::string, Bytes> expect)
-{
+std::function<void(const fs::path&)> only(std::map<std::string, Bytes> expect) {
     return [expect](const fs::path& c) { EXPECT_EQ(tree(c / "KESTRANE"), expect); };
 }
 
@@ -98,8 +91,7 @@ Parts happy_parts() { return parts_of(happy_entries()); }
 // The happy archive in stored blocks, with the length check of its second
 // block broken: the stream fails after one full window has been written, and
 // what the decoder held of the next one never reaches the disk.
-Parts damaged_after_one_window()
-{
+Parts damaged_after_one_window() {
     Parts p = parts_of(happy_entries(), 0);
     size_t pos = 0;
     uint32_t unpacked = 0;
@@ -116,8 +108,7 @@ Parts damaged_after_one_window()
     return p;
 }
 
-std::function<void(const fs::path&)> first_window_written()
-{
+std::function<void(const fs::path&)> first_window_written() {
     return [](const fs::path& c) {
         auto files = tree(c / "KESTRANE");
         EXPECT_TRUE(files["README.TXT"] == text("Kestrane\r\n"));
@@ -131,8 +122,7 @@ std::function<void(const fs::path&)> first_window_written()
 }
 
 // A stream of exactly 65536 bytes, so the final block ends on a window edge.
-std::vector<Entry> window_edge_entries()
-{
+std::vector<Entry> window_edge_entries() {
     std::vector<Entry> e = {{"A.BIN", pattern(1000, 5)}, {"B.VOC", {}}};
     uint32_t dir_size = 0;
     cmp::unpacked_stream(e, &dir_size);
@@ -141,8 +131,7 @@ std::vector<Entry> window_edge_entries()
 }
 
 // A directory over 32 KiB: hundreds of entries with long names.
-std::vector<Entry> long_directory_entries()
-{
+std::vector<Entry> long_directory_entries() {
     std::vector<Entry> e;
     for (int i = 0; i < 600; ++i) {
         char name[80];
@@ -152,8 +141,7 @@ std::vector<Entry> long_directory_entries()
     return e;
 }
 
-Bytes bare_directory_archive(std::function<void(Bytes&)> fill_dir, const Bytes& data)
-{
+Bytes bare_directory_archive(std::function<void(Bytes&)> fill_dir, const Bytes& data) {
     Parts p{};
     fill_dir(p.stream);
     p.dir_size = static_cast<uint32_t>(p.stream.size());
@@ -167,8 +155,7 @@ uint32_t crc_of(const Bytes& b) { return crc32_update(b.data(), static_cast<uint
 
 }  // namespace
 
-const std::vector<ArchiveCase>& archive_cases()
-{
+const std::vector<ArchiveCase>& archive_cases() {
     static const std::vector<ArchiveCase> table = {
         {"nested directories, V file over two windows, big and empty files",
          [](const Disks& m, Knobs&) { put_entries(m, happy_entries()); }, success(), installed(happy_entries())},
@@ -359,6 +346,5 @@ const std::vector<ArchiveCase>& archive_cases()
     };
     return table;
 }
-
 
 }  // namespace kit

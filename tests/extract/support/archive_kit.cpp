@@ -3,9 +3,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
-
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <stdexcept>
 
@@ -16,16 +15,14 @@ namespace fs = std::filesystem;
 
 namespace kit {
 
-TempDir::TempDir(const std::string& tag)
-{
+TempDir::TempDir(const std::string& tag) {
     std::string templ = (fs::temp_directory_path() / (tag + "-XXXXXX")).string();
     if (mkdtemp(templ.data()) == nullptr)
         throw std::runtime_error("mkdtemp failed");
     path = templ;
 }
 
-CommandResult run_command(const std::string& command)
-{
+CommandResult run_command(const std::string& command) {
     CommandResult r{-1, {}};
     FILE* p = popen((command + " 2>&1").c_str(), "r");
     if (p == nullptr)
@@ -39,16 +36,14 @@ CommandResult run_command(const std::string& command)
     return r;
 }
 
-TempDir::~TempDir()
-{
+TempDir::~TempDir() {
     std::error_code ec;
     fs::remove_all(path, ec);
 }
 
 Bytes text(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
-Bytes pattern(size_t length, uint32_t seed)
-{
+Bytes pattern(size_t length, uint32_t seed) {
     Bytes b(length);
     uint32_t s = seed * 2654435761u + 1;
     for (size_t i = 0; i < length; ++i) {
@@ -60,29 +55,25 @@ Bytes pattern(size_t length, uint32_t seed)
     return b;
 }
 
-Bytes smooth(size_t length, uint32_t seed)
-{
+Bytes smooth(size_t length, uint32_t seed) {
     Bytes b(length);
     for (size_t i = 0; i < length; ++i)
         b[i] = static_cast<uint8_t>(128 + 100 * std::sin(static_cast<double>(i) / (7.0 + seed)));
     return b;
 }
 
-void write_bytes(const fs::path& path, const Bytes& bytes)
-{
+void write_bytes(const fs::path& path, const Bytes& bytes) {
     fs::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-Bytes read_bytes(const fs::path& path)
-{
+Bytes read_bytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-std::map<std::string, Bytes> tree(const fs::path& root)
-{
+std::map<std::string, Bytes> tree(const fs::path& root) {
     std::map<std::string, Bytes> files;
     if (!fs::exists(root))
         return files;
@@ -92,8 +83,7 @@ std::map<std::string, Bytes> tree(const fs::path& root)
     return files;
 }
 
-std::vector<std::string> dirs(const fs::path& root)
-{
+std::vector<std::string> dirs(const fs::path& root) {
     std::vector<std::string> out;
     if (!fs::exists(root))
         return out;
@@ -104,8 +94,7 @@ std::vector<std::string> dirs(const fs::path& root)
     return out;
 }
 
-Parts parts_of(const std::vector<Entry>& entries, int level)
-{
+Parts parts_of(const std::vector<Entry>& entries, int level) {
     Parts p{};
     p.stream = cmp::unpacked_stream(entries, &p.dir_size);
     p.dir_crc = crc32_update(p.stream.data(), p.dir_size, 0);
@@ -113,21 +102,18 @@ Parts parts_of(const std::vector<Entry>& entries, int level)
     return p;
 }
 
-void repack(Parts& p, int level)
-{
+void repack(Parts& p, int level) {
     p.packed = cmp::deflate_raw(p.stream, level);
     p.packed_size = static_cast<uint32_t>(p.packed.size());
 }
 
-Bytes assemble(const Parts& p)
-{
+Bytes assemble(const Parts& p) {
     Bytes out = cmp::container(p.packed_size, p.dir_size, p.dir_crc, p.packed);
     out.insert(out.end(), p.after.begin(), p.after.end());
     return out;
 }
 
-void put_entry(Bytes& dir, uint32_t size, uint32_t crc, const std::string& name, bool nul)
-{
+void put_entry(Bytes& dir, uint32_t size, uint32_t crc, const std::string& name, bool nul) {
     uint8_t head[8];
     write_le32(head, size);
     write_le32(head + 4, crc);
@@ -137,8 +123,7 @@ void put_entry(Bytes& dir, uint32_t size, uint32_t crc, const std::string& name,
         dir.push_back(0);
 }
 
-Machine::Machine()
-{
+Machine::Machine() {
     fs::create_directories(c() / "KESTRANE");  // the flow makes dest_dir first
     fs::create_directories(d());
     host_dos_reset();
@@ -147,8 +132,7 @@ Machine::Machine()
     host_dos_set_current("D:\\");
 }
 
-void Machine::put_archive(const std::string& name, const Bytes& bytes) const
-{
+void Machine::put_archive(const std::string& name, const Bytes& bytes) const {
     write_bytes(d() / name, bytes);
 }
 

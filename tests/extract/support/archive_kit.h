@@ -34,8 +34,8 @@ struct CommandResult {
 CommandResult run_command(const std::string& command);
 
 Bytes text(const std::string& s);
-Bytes pattern(size_t length, uint32_t seed);          // packs moderately
-Bytes smooth(size_t length, uint32_t seed);           // a waveform, for V files
+Bytes pattern(size_t length, uint32_t seed);  // packs moderately
+Bytes smooth(size_t length, uint32_t seed);   // a waveform, for V files
 void write_bytes(const std::filesystem::path& path, const Bytes& bytes);
 Bytes read_bytes(const std::filesystem::path& path);
 
@@ -49,9 +49,9 @@ struct Parts {
     uint32_t packed_size;
     uint32_t dir_size;
     uint32_t dir_crc;
-    Bytes stream;   // unpacked: directory then file data
-    Bytes packed;   // raw Deflate of stream
-    Bytes after;    // bytes in the file after the packed data
+    Bytes stream;  // unpacked: directory then file data
+    Bytes packed;  // raw Deflate of stream
+    Bytes after;   // bytes in the file after the packed data
 };
 Parts parts_of(const std::vector<Entry>& entries, int level = 9);
 // Packs `stream` afresh and sets packed_size to match.

@@ -26,23 +26,20 @@ bool escape_seen = false;
 bool null_disk = false;
 const dos_handle NULL_HANDLE = 30000;  // every file made on the null disk
 
-std::string upper(std::string s)
-{
+std::string upper(std::string s) {
     for (char& c : s)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return s;
 }
 
-bool all_upper(const std::string& s)
-{
+bool all_upper(const std::string& s) {
     for (char c : s)
         if (c >= 'a' && c <= 'z')
             return false;
     return true;
 }
 
-std::vector<std::string> split(const std::string& path)
-{
+std::vector<std::string> split(const std::string& path) {
     std::vector<std::string> parts;
     std::string part;
     for (char c : path) {
@@ -59,8 +56,7 @@ std::vector<std::string> split(const std::string& path)
 
 // A DOS path to a host path: missing names become upper case, existing ones
 // are found whatever their case; "." and ".." are resolved within the drive.
-bool to_host(const char* dos_path, std::string& host)
-{
+bool to_host(const char* dos_path, std::string& host) {
     std::string path = dos_path;
     char drive = current_drive;
     if (path.size() >= 2 && path[1] == ':') {
@@ -110,8 +106,7 @@ bool to_host(const char* dos_path, std::string& host)
     return true;
 }
 
-bool on_null_disk(const char* path)
-{
+bool on_null_disk(const char* path) {
     char drive = path[0] && path[1] == ':' ? static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])))
                                            : current_drive;
     return null_disk && drive == 'C';
@@ -119,8 +114,7 @@ bool on_null_disk(const char* path)
 
 }  // namespace
 
-void host_dos_reset()
-{
+void host_dos_reset() {
     drives.clear();
     cwd.clear();
     current_drive = 'C';
@@ -131,14 +125,12 @@ void host_dos_reset()
 
 void host_dos_map(char drive, const std::string& folder) { drives[drive] = folder; }
 
-void host_dos_set_current(const std::string& dos_dir)
-{
+void host_dos_set_current(const std::string& dos_dir) {
     current_drive = dos_dir[0];
     cwd[current_drive] = dos_dir.size() > 3 ? dos_dir.substr(3) : "";
 }
 
-std::string host_dos_current()
-{
+std::string host_dos_current() {
     return std::string(1, current_drive) + ":\\" + cwd[current_drive];
 }
 
@@ -147,8 +139,7 @@ void host_dos_no_disk_limit() { disk_left = UINT64_MAX; }
 bool host_dos_escape_seen() { return escape_seen; }
 void host_dos_null_disk(bool on) { null_disk = on; }
 
-uint16_t dos_create(const char* path, uint16_t, dos_handle* handle)
-{
+uint16_t dos_create(const char* path, uint16_t, dos_handle* handle) {
     if (on_null_disk(path)) {
         *handle = NULL_HANDLE;
         return 0;
@@ -163,8 +154,7 @@ uint16_t dos_create(const char* path, uint16_t, dos_handle* handle)
     return 0;
 }
 
-uint16_t dos_open(const char* path, uint8_t mode, dos_handle* handle)
-{
+uint16_t dos_open(const char* path, uint8_t mode, dos_handle* handle) {
     std::string host;
     if (!to_host(path, host))
         return DOSERR_PATH_NOT_FOUND;
@@ -173,7 +163,8 @@ uint16_t dos_open(const char* path, uint8_t mode, dos_handle* handle)
         return DOSERR_FILE_NOT_FOUND;
     if (S_ISDIR(st.st_mode))
         return DOSERR_ACCESS_DENIED;
-    int flags = mode == DOS_OPEN_READ ? O_RDONLY : mode == DOS_OPEN_WRITE ? O_WRONLY : O_RDWR;
+    int flags = mode == DOS_OPEN_READ ? O_RDONLY : mode == DOS_OPEN_WRITE ? O_WRONLY
+                                                                          : O_RDWR;
     int fd = ::open(host.c_str(), flags);
     if (fd < 0)
         return DOSERR_ACCESS_DENIED;
@@ -181,15 +172,13 @@ uint16_t dos_open(const char* path, uint8_t mode, dos_handle* handle)
     return 0;
 }
 
-uint16_t dos_close(dos_handle handle)
-{
+uint16_t dos_close(dos_handle handle) {
     if (handle == NULL_HANDLE)
         return 0;
     return handle >= 0 && ::close(handle) == 0 ? 0 : DOSERR_INVALID_HANDLE;
 }
 
-uint16_t dos_read(dos_handle handle, void* buffer, uint16_t count, uint16_t* done)
-{
+uint16_t dos_read(dos_handle handle, void* buffer, uint16_t count, uint16_t* done) {
     *done = 0;
     if (handle < 0)
         return DOSERR_INVALID_HANDLE;
@@ -200,8 +189,7 @@ uint16_t dos_read(dos_handle handle, void* buffer, uint16_t count, uint16_t* don
     return 0;
 }
 
-uint16_t dos_write(dos_handle handle, const void* buffer, uint16_t count, uint16_t* done)
-{
+uint16_t dos_write(dos_handle handle, const void* buffer, uint16_t count, uint16_t* done) {
     *done = 0;
     if (handle < 0)
         return DOSERR_INVALID_HANDLE;
@@ -221,16 +209,14 @@ uint16_t dos_write(dos_handle handle, const void* buffer, uint16_t count, uint16
     return 0;
 }
 
-uint16_t dos_delete(const char* path)
-{
+uint16_t dos_delete(const char* path) {
     std::string host;
     if (!to_host(path, host) || ::unlink(host.c_str()) != 0)
         return DOSERR_FILE_NOT_FOUND;
     return 0;
 }
 
-uint16_t dos_rename(const char* from, const char* to)
-{
+uint16_t dos_rename(const char* from, const char* to) {
     std::string a, b;
     if (!to_host(from, a) || !to_host(to, b))
         return DOSERR_PATH_NOT_FOUND;
@@ -242,8 +228,7 @@ uint16_t dos_rename(const char* from, const char* to)
     return ::rename(a.c_str(), b.c_str()) == 0 ? 0 : DOSERR_ACCESS_DENIED;
 }
 
-uint16_t dos_mkdir(const char* path)
-{
+uint16_t dos_mkdir(const char* path) {
     if (on_null_disk(path))
         return 0;
     std::string host;
@@ -252,8 +237,7 @@ uint16_t dos_mkdir(const char* path)
     return ::mkdir(host.c_str(), 0755) == 0 ? 0 : DOSERR_ACCESS_DENIED;
 }
 
-uint16_t dos_chdir(const char* path)
-{
+uint16_t dos_chdir(const char* path) {
     std::string host;
     if (!to_host(path, host) || !fs::is_directory(host))
         return DOSERR_PATH_NOT_FOUND;
@@ -273,8 +257,7 @@ uint16_t dos_chdir(const char* path)
     return 0;
 }
 
-uint16_t dos_find_first(const char* pattern, uint16_t attributes, DosFindData* found)
-{
+uint16_t dos_find_first(const char* pattern, uint16_t attributes, DosFindData* found) {
     if (on_null_disk(pattern)) {
         std::memset(found, 0, sizeof *found);
         found->attributes = DOS_ATTR_DIRECTORY;
@@ -295,8 +278,7 @@ uint16_t dos_find_first(const char* pattern, uint16_t attributes, DosFindData* f
     return 0;
 }
 
-void int86(uint8_t intno, Regs& r)
-{
+void int86(uint8_t intno, Regs& r) {
     if (intno == 0x21 && reg_hi(r.ax) == 0x0E) {
         char drive = static_cast<char>('A' + reg_lo(r.dx));
         if (drives.count(drive))
@@ -315,8 +297,7 @@ struct DosStream {
     bool eof;
 };
 
-DosStream* dos_fopen(const char* path, const char* mode)
-{
+DosStream* dos_fopen(const char* path, const char* mode) {
     dos_handle h = -1;
     bool writing = mode[0] == 'w';
     uint16_t status = writing ? dos_create(path, DOS_ATTR_NORMAL, &h) : dos_open(path, DOS_OPEN_READ, &h);
@@ -325,8 +306,7 @@ DosStream* dos_fopen(const char* path, const char* mode)
     return new DosStream{h, std::strchr(mode, 'b') == nullptr, writing, false, false};
 }
 
-static int get_char(DosStream* s)
-{
+static int get_char(DosStream* s) {
     for (;;) {
         if (s->eof)
             return -1;
@@ -346,8 +326,7 @@ static int get_char(DosStream* s)
     }
 }
 
-char* dos_fgets(char* buffer, int size, DosStream* s)
-{
+char* dos_fgets(char* buffer, int size, DosStream* s) {
     int n = 0;
     while (n < size - 1) {
         int c = get_char(s);
@@ -361,8 +340,7 @@ char* dos_fgets(char* buffer, int size, DosStream* s)
     return n == 0 ? nullptr : buffer;
 }
 
-int dos_fputs(const char* text, DosStream* s)
-{
+int dos_fputs(const char* text, DosStream* s) {
     for (const char* p = text; *p; ++p) {
         char bytes[2] = {'\r', '\n'};
         const char* from = *p == '\n' && s->text ? bytes : p;
@@ -376,8 +354,7 @@ int dos_fputs(const char* text, DosStream* s)
     return 0;
 }
 
-int dos_fprintf(DosStream* s, const char* format, ...)
-{
+int dos_fprintf(DosStream* s, const char* format, ...) {
     char text[512];
     va_list args;
     va_start(args, format);
@@ -389,8 +366,7 @@ int dos_fprintf(DosStream* s, const char* format, ...)
 int dos_ferror(DosStream* s) { return s->error ? 1 : 0; }
 int dos_feof(DosStream* s) { return s->eof ? 1 : 0; }
 
-int dos_fclose(DosStream* s)
-{
+int dos_fclose(DosStream* s) {
     int r = dos_close(s->handle) == 0 ? 0 : -1;
     delete s;
     return r;

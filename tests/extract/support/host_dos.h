@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <string>
 
-void host_dos_reset();                                   // no drives, no limit
+void host_dos_reset();  // no drives, no limit
 void host_dos_map(char drive, const std::string& folder);
 void host_dos_set_current(const std::string& dos_dir);  // e.g. "C:\\KESTRANE"
-std::string host_dos_current();                          // e.g. "C:\\KESTRANE"
+std::string host_dos_current();                         // e.g. "C:\\KESTRANE"
 // Bytes that may still be written before writes come back short (a full disk).
 void host_dos_disk_limit(uint64_t bytes);
 void host_dos_no_disk_limit();

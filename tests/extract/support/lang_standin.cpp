@@ -6,7 +6,8 @@
 #define KT_STANDIN_BUILD 0
 #endif
 
-int16_t language_index = KT_STANDIN_BUILD == 1 ? LANG_GERMAN : KT_STANDIN_BUILD == 2 ? LANG_DUTCH : LANG_ENGLISH;
+int16_t language_index = KT_STANDIN_BUILD == 1 ? LANG_GERMAN : KT_STANDIN_BUILD == 2 ? LANG_DUTCH
+                                                                                     : LANG_ENGLISH;
 const char* const language_codes[] = {"ENG", "FRE", "GER", "SPA", "ITA", "NL"};
 const char language_letters[] = "EFGSID";
 #if KT_STANDIN_BUILD == 1

@@ -12,37 +12,32 @@ StandinCounters standin_counters;
 std::function<void()> on_event_turn;
 std::function<void()> on_flip_page;
 
-void fatal_error(int16_t code, const char* arg)
-{
+void fatal_error(int16_t code, const char* arg) {
     throw FatalError{code, arg ? arg : "(none)", arg != nullptr};
 }
 
 // As the installation screen does: the name is shown in upper case, changed
 // in place after the file's first bytes are written.
-void draw_progress()
-{
+void draw_progress() {
     ++standin_counters.progress_draws;
     for (char* c = output_path; *c; ++c)
         if (*c >= 'a' && *c <= 'z')
             *c = static_cast<char>(*c - 'a' + 'A');
 }
 
-void event_turn()
-{
+void event_turn() {
     ++standin_counters.event_turns;
     if (on_event_turn)
         on_event_turn();
 }
 
-void flip_page()
-{
+void flip_page() {
     ++standin_counters.flips;
     if (on_flip_page)
         on_flip_page();
 }
 
-void standins_reset()
-{
+void standins_reset() {
     screen_result = 0;
     current_screen = 3;
     std::strcpy(start_dir, "C:\\");
@@ -55,8 +50,7 @@ void standins_reset()
     extract_reset();
 }
 
-bool run_install_caught(FatalError* error)
-{
+bool run_install_caught(FatalError* error) {
     try {
         run_install();
         return false;

@@ -9,7 +9,7 @@
 
 struct FatalError {
     int16_t code;
-    std::string arg;     // "(none)" when the caller passed none
+    std::string arg;  // "(none)" when the caller passed none
     bool has_arg;
 };
 
