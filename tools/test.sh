@@ -11,6 +11,12 @@ run() {
   echo "=== tests in $dir"
   (cd "$dir" && ctest --output-on-failure -j"$jobs" "$@") || status=1
 }
+# One code style: unformatted C++ fails the run.
+echo "=== code format"
+if ! git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror; then
+  echo "unformatted C++ above: run clang-format -i on those files"
+  status=1
+fi
 run build
 run build-asan
 run build-win -j1
