@@ -1,17 +1,8 @@
 #include "platform/dos_files.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/statvfs.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
+#include <cstdio>
 #include <cstring>
-#include <ctime>
 
 #include "platform/cp437.h"
 
@@ -24,7 +15,7 @@ struct DosFiles::Handle {
                 ConsoleErr,
                 NullDevice,
                 File } kind = Closed;
-    int fd = -1;
+    HostHandle file = NO_HOST_HANDLE;
     int drive = 0;
     bool readable = false, writable = false;
 };
@@ -39,27 +30,25 @@ namespace {
 constexpr uint8_t SEARCH_MAGIC = 0x4B;
 constexpr size_t SEARCHES_KEPT = 64;  // DOS never closes a search; keep the newest
 
-uint16_t errno_to_dos(int e, uint16_t otherwise) {
+uint16_t host_to_dos(HostError e, uint16_t otherwise) {
     switch (e) {
-    case ENOENT:
+    case HostError::None:
+        return 0;
+    case HostError::NotFound:
         return DOSERR_FILE_NOT_FOUND;
-    case ENOTDIR:
+    case HostError::NotFolder:
         return DOSERR_PATH_NOT_FOUND;
-    case EMFILE:
-    case ENFILE:
+    case HostError::TooMany:
         return DOSERR_TOO_MANY_OPEN;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EEXIST:
-    case EISDIR:
+    case HostError::IsLink:
+    case HostError::NotRegular:
+    case HostError::Exists:
+    case HostError::Denied:
         return DOSERR_ACCESS_DENIED;
     default:
         return otherwise;
     }
 }
-
-bool read_only(const std::string& host) { return access(host.c_str(), W_OK) != 0; }
 
 void split_name(const std::string& s, std::string& base, std::string& ext) {
     size_t dot = s.rfind('.');
@@ -86,43 +75,31 @@ bool match_part(const std::string& pat, const std::string& s) {
     return s.size() <= pat.size();
 }
 
-void put_dos_time(const struct stat& st, DosFindData& f) {
-    std::tm tm{};
-    time_t t = st.st_mtime;
-    localtime_r(&t, &tm);
-    if (tm.tm_year < 80) tm = std::tm{0, 0, 0, 1, 0, 80, 0, 0, 0, 0, nullptr};
-    if (tm.tm_year > 80 + 127) tm.tm_year = 80 + 127;
-    f.time = static_cast<uint16_t>(tm.tm_hour << 11 | tm.tm_min << 5 | tm.tm_sec / 2);
-    f.date = static_cast<uint16_t>((tm.tm_year - 80) << 9 | (tm.tm_mon + 1) << 5 | tm.tm_mday);
+void put_dos_time(HostFs& fs, int64_t mtime, DosFindData& f) {
+    HostTime t = fs.local_time(mtime);
+    if (t.year < 1980) t = HostTime{};
+    if (t.year > 1980 + 127) t.year = 1980 + 127;
+    f.time = static_cast<uint16_t>(t.hour << 11 | t.minute << 5 | t.second / 2);
+    f.date = static_cast<uint16_t>((t.year - 1980) << 9 | t.month << 5 | t.day);
 }
 
 // The find-first record of one host entry, when it matches the pattern and
-// the attributes asked for.
-std::optional<DosFindData> describe_entry(const std::string& folder, const std::string& host_name,
+// the attributes asked for. Links are not listed: they are never followed.
+std::optional<DosFindData> describe_entry(HostFs& fs, HostHandle folder, const std::string& host_name,
                                           const Drive& d, uint16_t attributes, const std::string& pattern) {
     if (host_name.empty() || host_name[0] == '.') return std::nullopt;  // not a DOS name
     std::string name = dos_name(host_name);
     if (!dos_pattern_match(pattern, name)) return std::nullopt;
-    std::string host = folder + (folder == "/" ? "" : "/") + host_name;
-    struct stat lst, st;
-    if (lstat(host.c_str(), &lst) != 0) return std::nullopt;
-    st = lst;
-    if (S_ISLNK(lst.st_mode)) {
-        if (stat(host.c_str(), &st) != 0) return std::nullopt;
-        // A link leading outside the drive is not listed.
-        char buf[PATH_MAX];
-        if (!realpath(host.c_str(), buf)) return std::nullopt;
-        std::string target = buf;
-        if (d.root != "/" && target != d.root && target.rfind(d.root + "/", 0) != 0) return std::nullopt;
-    }
-    bool is_dir = S_ISDIR(st.st_mode);
+    HostEntry e;
+    if (fs.stat(folder, host_name, e) != HostError::None) return std::nullopt;
+    bool is_dir = e.kind == EntryKind::Folder;
     if (is_dir && !(attributes & DOS_ATTR_DIRECTORY)) return std::nullopt;
-    if (!is_dir && !S_ISREG(st.st_mode)) return std::nullopt;
+    if (!is_dir && e.kind != EntryKind::File) return std::nullopt;
     DosFindData f{};
     f.attributes = is_dir ? DOS_ATTR_DIRECTORY : DOS_ATTR_ARCHIVE;
-    if (!is_dir && (d.cdrom || read_only(host))) f.attributes |= DOS_ATTR_READONLY;
-    put_dos_time(st, f);
-    f.size = is_dir ? 0 : static_cast<uint32_t>(std::min<uint64_t>(st.st_size, 0xFFFFFFFFu));
+    if (!is_dir && (d.cdrom || e.read_only)) f.attributes |= DOS_ATTR_READONLY;
+    put_dos_time(fs, e.mtime, f);
+    f.size = is_dir ? 0 : static_cast<uint32_t>(std::min<uint64_t>(e.size, 0xFFFFFFFFu));
     std::memcpy(f.name, name.data(), std::min<size_t>(name.size(), 12));
     return f;
 }
@@ -134,14 +111,6 @@ bool dos_pattern_match(const std::string& pattern, const std::string& name) {
     split_name(pattern, pb, pe);
     split_name(name, nb, ne);
     return match_part(pb, nb) && match_part(pe, ne);
-}
-
-bool statvfs_disk_space(const std::string& folder, HostDiskSpace& out) {
-    struct statvfs vfs;
-    if (statvfs(folder.c_str(), &vfs) != 0) return false;
-    out.total = static_cast<uint64_t>(vfs.f_blocks) * vfs.f_frsize;
-    out.available = static_cast<uint64_t>(vfs.f_bavail) * vfs.f_frsize;
-    return true;
 }
 
 DiskFree disk_free_figures(uint64_t total, uint64_t available) {
@@ -158,7 +127,10 @@ DiskFree disk_free_figures(uint64_t total, uint64_t available) {
     return f;
 }
 
-DosFiles::DosFiles(DosDrives& drives) : drives_(drives), disk_space_(statvfs_disk_space) {
+DosFiles::DosFiles(DosDrives& drives)
+    : drives_(drives), fs_(drives.fs()), disk_space_([&fs = fs_](const std::string& folder, HostDiskSpace& out) {
+          return fs.disk_space(folder, out);
+      }) {
     handles_.resize(DOS_HANDLE_COUNT);
     handles_[0].kind = Handle::ConsoleIn;
     handles_[1].kind = Handle::ConsoleOut;
@@ -170,7 +142,7 @@ DosFiles::DosFiles(DosDrives& drives) : drives_(drives), disk_space_(statvfs_dis
 
 DosFiles::~DosFiles() {
     for (Handle& h : handles_)
-        if (h.kind == Handle::File) ::close(h.fd);
+        if (h.kind == Handle::File) fs_.close(h.file);
     flush_console();
 }
 
@@ -180,13 +152,13 @@ std::optional<int> DosFiles::free_slot() const {
     return std::nullopt;
 }
 
-uint16_t DosFiles::install(int fd, int drive, bool readable, bool writable, dos_handle* handle) {
+uint16_t DosFiles::install(HostHandle file, int drive, bool readable, bool writable, dos_handle* handle) {
     auto slot = free_slot();
     if (!slot) {
-        ::close(fd);
+        fs_.close(file);
         return DOSERR_TOO_MANY_OPEN;
     }
-    handles_[*slot] = Handle{Handle::File, fd, drive, readable, writable};
+    handles_[*slot] = Handle{Handle::File, file, drive, readable, writable};
     *handle = static_cast<dos_handle>(*slot);
     return 0;
 }
@@ -201,15 +173,15 @@ uint16_t DosFiles::create(const char* path, uint16_t attributes, dos_handle* han
     if (!handle) return DOSERR_INVALID_FUNCTION;
     ResolvedPath r;
     if (uint16_t err = writable_target(path, r)) return err;
-    if (r.exists && (r.is_dir || read_only(r.host))) return DOSERR_ACCESS_DENIED;
+    // Only a regular file is ever opened: a FIFO or a device would block or
+    // swallow the data.
+    if (r.exists && (r.entry.kind != EntryKind::File || r.entry.read_only)) return DOSERR_ACCESS_DENIED;
     if (!free_slot()) return DOSERR_TOO_MANY_OPEN;
-    int fd = ::open(r.host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return errno_to_dos(errno, DOSERR_ACCESS_DENIED);
-    if (attributes & DOS_ATTR_READONLY) {
-        struct stat st;
-        if (fstat(fd, &st) == 0) fchmod(fd, st.st_mode & ~0222);
-    }
-    return install(fd, r.drive, true, true, handle);
+    HostHandle file = NO_HOST_HANDLE;
+    if (HostError err = fs_.create_file(r.folder->get(), r.name, attributes & DOS_ATTR_READONLY, file);
+        err != HostError::None)
+        return host_to_dos(err, DOSERR_ACCESS_DENIED);
+    return install(file, r.drive, true, true, handle);
 }
 
 uint16_t DosFiles::open(const char* path, uint8_t mode, dos_handle* handle) {
@@ -219,25 +191,27 @@ uint16_t DosFiles::open(const char* path, uint8_t mode, dos_handle* handle) {
     ResolvedPath r;
     if (uint16_t err = drives_.resolve(path, r)) return err;
     if (!r.exists) return DOSERR_FILE_NOT_FOUND;
-    if (r.is_dir) return DOSERR_ACCESS_DENIED;
+    if (r.entry.kind != EntryKind::File) return DOSERR_ACCESS_DENIED;
     bool wants_write = access_mode != DOS_OPEN_READ;
-    if (wants_write && drives_.drive(r.drive)->cdrom) return DOSERR_ACCESS_DENIED;
+    if (wants_write && (drives_.drive(r.drive)->cdrom || r.entry.read_only)) return DOSERR_ACCESS_DENIED;
     if (!free_slot()) return DOSERR_TOO_MANY_OPEN;
-    int flags = access_mode == DOS_OPEN_READ ? O_RDONLY : access_mode == DOS_OPEN_WRITE ? O_WRONLY
-                                                                                        : O_RDWR;
-    int fd = ::open(r.host.c_str(), flags | O_CLOEXEC);
-    if (fd < 0) return errno_to_dos(errno, DOSERR_ACCESS_DENIED);
-    return install(fd, r.drive, access_mode != DOS_OPEN_WRITE, wants_write, handle);
+    HostAccess access = access_mode == DOS_OPEN_READ    ? HostAccess::Read
+                        : access_mode == DOS_OPEN_WRITE ? HostAccess::Write
+                                                        : HostAccess::ReadWrite;
+    HostHandle file = NO_HOST_HANDLE;
+    if (HostError err = fs_.open_file(r.folder->get(), r.name, access, file); err != HostError::None)
+        return host_to_dos(err, DOSERR_ACCESS_DENIED);
+    return install(file, r.drive, access_mode != DOS_OPEN_WRITE, wants_write, handle);
 }
 
 uint16_t DosFiles::close(dos_handle handle) {
     if (handle < 0 || handle >= DOS_HANDLE_COUNT || handles_[handle].kind == Handle::Closed)
         return DOSERR_INVALID_HANDLE;
     Handle& h = handles_[handle];
-    if (h.kind == Handle::File) ::close(h.fd);
+    bool failed = h.kind == Handle::File && fs_.close(h.file) != HostError::None;
     if (h.kind == Handle::ConsoleOut || h.kind == Handle::ConsoleErr) flush_console();
     h = Handle{};
-    return 0;
+    return failed ? DOSERR_ACCESS_DENIED : 0;
 }
 
 uint16_t DosFiles::read(dos_handle handle, void* buffer, uint16_t count, uint16_t* done) {
@@ -248,17 +222,7 @@ uint16_t DosFiles::read(dos_handle handle, void* buffer, uint16_t count, uint16_
     if (!h.readable) return DOSERR_ACCESS_DENIED;
     if (h.kind != Handle::File) return 0;  // the console has no input here
     size_t got = 0;
-    auto* out = static_cast<uint8_t*>(buffer);
-    while (got < count) {
-        ssize_t n = ::read(h.fd, out + got, count - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            if (got == 0) return DOSERR_ACCESS_DENIED;
-            break;
-        }
-        if (n == 0) break;
-        got += static_cast<size_t>(n);
-    }
+    if (fs_.read(h.file, buffer, count, got) != HostError::None && got == 0) return DOSERR_ACCESS_DENIED;
     if (done) *done = static_cast<uint16_t>(got);
     return 0;
 }
@@ -274,21 +238,16 @@ void DosFiles::console_write(int which, const uint8_t* data, size_t count) {
         if (!cr) text += c;
     }
     std::string utf8 = cp437_to_utf8(text);
-    size_t off = 0;
-    while (off < utf8.size()) {
-        ssize_t n = ::write(which, utf8.data() + off, utf8.size() - off);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        off += static_cast<size_t>(n);
-    }
+    // Through the C library's buffers: a line costs no system call of its
+    // own, and the end of the program flushes them.
+    std::fwrite(utf8.data(), 1, utf8.size(), which == 2 ? stderr : stdout);
 }
 
 void DosFiles::flush_console() {
     for (int which : {1, 2})
         if (pending_cr_[which]) {
             pending_cr_[which] = false;
-            ssize_t ignored = ::write(which, "\r", 1);
-            (void)ignored;
+            std::fputc('\r', which == 2 ? stderr : stdout);
         }
 }
 
@@ -316,26 +275,15 @@ uint16_t DosFiles::write(dos_handle handle, const void* buffer, uint16_t count, 
         if (done) *done = count;
         return 0;
     }
-    if (count == 0) {
-        off_t pos = lseek(h.fd, 0, SEEK_CUR);
-        if (pos < 0 || ftruncate(h.fd, pos) != 0) return DOSERR_ACCESS_DENIED;
-        return 0;
-    }
+    if (count == 0) return fs_.truncate_here(h.file) == HostError::None ? 0 : DOSERR_ACCESS_DENIED;
     size_t allowed = count;
     auto limit = limits_.find(h.drive);
     if (limit != limits_.end()) allowed = static_cast<size_t>(std::min<uint64_t>(allowed, limit->second));
     size_t put = 0;
-    while (put < allowed) {
-        ssize_t n = ::write(h.fd, in + put, allowed - put);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno == ENOSPC) break;  // a full disk: a short count
-        if (n < 0) {
-            if (put == 0) return DOSERR_ACCESS_DENIED;
-            break;
-        }
-        if (n == 0) break;
-        put += static_cast<size_t>(n);
-    }
+    HostError err = fs_.write(h.file, in, allowed, put);
+    // A full disk gives a short count; another failure is an error when
+    // nothing was written.
+    if (err != HostError::None && err != HostError::NoSpace && put == 0) return DOSERR_ACCESS_DENIED;
     if (limit != limits_.end()) limit->second -= put;
     if (done) *done = static_cast<uint16_t>(put);
     return 0;
@@ -348,9 +296,8 @@ uint16_t DosFiles::seek(dos_handle handle, int32_t offset, int whence, uint32_t*
     if (whence < 0 || whence > 2) return DOSERR_INVALID_FUNCTION;
     Handle& h = handles_[handle];
     if (h.kind != Handle::File) return 0;
-    static constexpr int whences[] = {SEEK_SET, SEEK_CUR, SEEK_END};
-    off_t pos = lseek(h.fd, offset, whences[whence]);
-    if (pos < 0) return DOSERR_ACCESS_DENIED;
+    uint64_t pos = 0;
+    if (fs_.seek(h.file, offset, whence, pos) != HostError::None) return DOSERR_ACCESS_DENIED;
     if (position) *position = static_cast<uint32_t>(pos);
     return 0;
 }
@@ -359,9 +306,8 @@ uint16_t DosFiles::remove(const char* path) {
     ResolvedPath r;
     if (uint16_t err = writable_target(path, r)) return err;
     if (!r.exists) return DOSERR_FILE_NOT_FOUND;
-    if (r.is_dir || read_only(r.host)) return DOSERR_ACCESS_DENIED;
-    if (unlink(r.host.c_str()) != 0) return errno_to_dos(errno, DOSERR_ACCESS_DENIED);
-    return 0;
+    if (r.entry.kind != EntryKind::File || r.entry.read_only) return DOSERR_ACCESS_DENIED;
+    return host_to_dos(fs_.remove(r.folder->get(), r.name), DOSERR_ACCESS_DENIED);
 }
 
 uint16_t DosFiles::rename(const char* from, const char* to) {
@@ -371,24 +317,20 @@ uint16_t DosFiles::rename(const char* from, const char* to) {
     if (a.drive != b.drive) return DOSERR_NOT_SAME_DEVICE;
     if (drives_.drive(a.drive)->cdrom) return DOSERR_ACCESS_DENIED;
     if (!a.exists) return DOSERR_FILE_NOT_FOUND;
+    if (a.name.empty() || b.name.empty()) return DOSERR_ACCESS_DENIED;  // a drive's root
     if (b.exists) {
         // Only a change of case of the same entry is allowed onto an existing name.
-        struct stat sa, sb;
-        if (stat(a.host.c_str(), &sa) != 0 || stat(b.host.c_str(), &sb) != 0 ||
-            sa.st_ino != sb.st_ino || sa.st_dev != sb.st_dev)
-            return DOSERR_ACCESS_DENIED;
+        if (a.entry.volume != b.entry.volume || a.entry.object != b.entry.object) return DOSERR_ACCESS_DENIED;
         return 0;
     }
-    if (::rename(a.host.c_str(), b.host.c_str()) != 0) return errno_to_dos(errno, DOSERR_ACCESS_DENIED);
-    return 0;
+    return host_to_dos(fs_.rename(a.folder->get(), a.name, b.folder->get(), b.name), DOSERR_ACCESS_DENIED);
 }
 
 uint16_t DosFiles::mkdir(const char* path) {
     ResolvedPath r;
     if (uint16_t err = writable_target(path, r)) return err;
     if (r.exists) return DOSERR_ACCESS_DENIED;
-    if (::mkdir(r.host.c_str(), 0777) != 0) return errno_to_dos(errno, DOSERR_ACCESS_DENIED);
-    return 0;
+    return host_to_dos(fs_.make_folder(r.folder->get(), r.name), DOSERR_ACCESS_DENIED);
 }
 
 uint16_t DosFiles::find_first(const char* pattern, uint16_t attributes, DosFindData* found) {
@@ -398,10 +340,10 @@ uint16_t DosFiles::find_first(const char* pattern, uint16_t attributes, DosFindD
     if (r.last.empty() || attributes == DOS_ATTR_VOLUME) return DOSERR_NO_MORE_FILES;
     const Drive* d = drives_.drive(r.drive);
     Search search;
-    const std::vector<std::string>* names = drives_.folder_names(r.host);
-    if (!names) return DOSERR_PATH_NOT_FOUND;
-    for (const std::string& name : *names)
-        if (auto f = describe_entry(r.host, name, *d, attributes, r.last)) search.matches.push_back(*f);
+    const std::vector<std::string>* listed = fs_.names(r.folder->get());
+    if (!listed) return DOSERR_PATH_NOT_FOUND;
+    for (const std::string& name : *listed)
+        if (auto f = describe_entry(fs_, r.folder->get(), name, *d, attributes, r.last)) search.matches.push_back(*f);
     std::sort(search.matches.begin(), search.matches.end(),
               [](const DosFindData& x, const DosFindData& y) { return std::strcmp(x.name, y.name) < 0; });
     uint32_t id = next_search_++;

@@ -18,11 +18,7 @@ namespace kt {
 
 // Size and free bytes of the host file system holding `folder`; false when
 // it cannot be asked. Replaceable so that tests can show any disk.
-struct HostDiskSpace {
-    uint64_t total = 0, available = 0;
-};
 using DiskSpaceFn = std::function<bool(const std::string& folder, HostDiskSpace& out)>;
-bool statvfs_disk_space(const std::string& folder, HostDiskSpace& out);
 
 // The four figures of INT 21h AH=36h.
 struct DiskFree {
@@ -71,12 +67,13 @@ private:
     struct Handle;
     struct Search;
     std::optional<int> free_slot() const;
-    uint16_t install(int fd, int drive, bool readable, bool writable, dos_handle* handle);
+    uint16_t install(HostHandle file, int drive, bool readable, bool writable, dos_handle* handle);
     uint16_t writable_target(const char* path, ResolvedPath& r) const;
     void console_write(int which, const uint8_t* data, size_t count);
     uint16_t next_match(Search& search, DosFindData* found);
 
     DosDrives& drives_;
+    HostFs& fs_;
     DiskSpaceFn disk_space_;
     std::vector<Handle> handles_;
     std::map<int, uint64_t> limits_;  // drive -> bytes still writable

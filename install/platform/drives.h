@@ -3,13 +3,13 @@
 //
 // No DOS path reaches outside its drive's folder: ".." at the root stays at
 // the root, '/' is read as '\', a host path written as a DOS path is read as
-// names below the drive root, and a symbolic link that leads outside the
-// folder is refused. Existing names are found whatever their case; new names
+// names below the drive root. Every lookup starts at the drive's open root folder and
+// goes one name at a time through the host file system (host_fs.h), so a
+// folder swapped for a link between two calls is met, not followed: a link
+// anywhere on a path is access denied. Existing names are found whatever their case; new names
 // are made upper case. Names are code page 437 on the DOS side and UTF-8 on
 // the host side.
 #pragma once
-
-#include <sys/stat.h>
 
 #include <array>
 #include <cstdint>
@@ -17,6 +17,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/host_fs.h"
 
 namespace kt {
 
@@ -26,24 +28,33 @@ inline constexpr size_t DOS_CWD_MAX = 63;  // 47h's 64-byte buffer
 
 struct Drive {
     std::string root;              // canonical absolute host folder
+    FolderRef root_folder;         // the root, open since it was mapped
     bool cdrom = false;            // refuses every write
     std::vector<std::string> cwd;  // host names of the current directory below root
 };
 
 // A DOS path resolved on the host.
-class FolderNames;
-
 struct ResolvedPath {
     int drive = 0;                   // 0 = A:
     std::vector<std::string> parts;  // host names below the drive root
-    std::string host;                // full host path
+    std::string host;                // full host path (for messages)
     bool exists = false;             // the last name exists (always true for the root)
     bool is_dir = false;
     std::string last;  // the last component as written (DOS), for patterns
+    // The open folder that holds the last name, and that name's host
+    // spelling there (the name to create when it does not exist). For the
+    // root, and for a pattern, `folder` is the folder itself and `name` "".
+    FolderRef folder;
+    std::string name;
+    HostEntry entry;  // of the last name, when it exists
 };
 
 class DosDrives {
 public:
+    // Over the host's own file system unless given another.
+    explicit DosDrives(std::shared_ptr<HostFs> fs = nullptr);
+    HostFs& fs() const { return *fs_; }
+
     // Maps a drive (2 = C: .. 25 = Z:) to an existing host folder; returns
     // false (and leaves the map alone) when the folder does not exist.
     bool map(int drive, const std::string& folder, bool cdrom);
@@ -59,7 +70,7 @@ public:
     // Resolves a DOS path. With `pattern` the last component is not looked up
     // (find-first names a pattern there). Returns 0 or a DOS error:
     // 3 path not found (also an unmapped drive or a bad name), 5 for a link
-    // leading outside the drive.
+    // on the way or at the end.
     uint16_t resolve(const char* dos_path, ResolvedPath& out, bool pattern = false) const;
 
     uint16_t chdir(const char* dos_path);  // 3Bh
@@ -76,17 +87,10 @@ public:
     // mapped drive; returns false otherwise.
     bool enter_host_folder(const std::string& host_path);
 
-    // The names in host folder `host` (not "." and ".."), in the folder's own
-    // order; null when it cannot be read. `st`, when given, is the folder's
-    // stat. Folders on local file systems are read once and kept exact by the
-    // host's change notices, so a name missing in every spelling costs no
-    // scan. The answer is good until the next call.
-    const std::vector<std::string>* folder_names(const std::string& host, const struct stat* st = nullptr) const;
-
 private:
+    std::shared_ptr<HostFs> fs_;
     std::array<std::optional<Drive>, DRIVE_COUNT> drives_;
     int current_ = 2;
-    mutable std::shared_ptr<FolderNames> folders_;  // made at the first scan
 };
 
 // DOS's view of a host name: code page 437, ASCII letters upper case.

@@ -75,16 +75,28 @@ TEST_F(Drives, HostPathsWrittenAsDosPathsStayOnTheDrive) {
     EXPECT_EQ(drives.resolve("C:\\..\\..\\etc\\passwd", r), DOSERR_PATH_NOT_FOUND);
 }
 
-TEST_F(Drives, LinksLeadingOutsideTheDriveAreRefused) {
+// A link is never followed, wherever it leads: what a lookup checked is then
+// what a later call reaches, even when the host swaps a folder for a link
+// in between.
+TEST_F(Drives, LinksAreNeverFollowed) {
     fs::create_symlink(dir / "outside", dir / "c/escape");
     fs::create_symlink(dir / "outside/secret.txt", dir / "c/secret.lnk");
     fs::create_symlink(dir / "c/Games", dir / "c/inside");
+    fs::create_symlink(dir / "nowhere", dir / "c/dangling");
     kt::ResolvedPath r;
-    EXPECT_EQ(drives.resolve("C:\\ESCAPE\\SECRET.TXT", r), DOSERR_ACCESS_DENIED);
-    EXPECT_EQ(drives.resolve("C:\\SECRET.LNK", r), DOSERR_ACCESS_DENIED);
+    for (const char* path : {"C:\\ESCAPE\\SECRET.TXT", "C:\\escape\\new.txt", "C:\\SECRET.LNK", "C:\\DANGLING",
+                             "C:\\INSIDE\\KESTRANE\\README.TXT", "C:\\inside"}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(drives.resolve(path, r), DOSERR_ACCESS_DENIED);
+    }
     EXPECT_EQ(drives.chdir("C:\\ESCAPE"), DOSERR_ACCESS_DENIED);
-    ASSERT_EQ(drives.resolve("C:\\INSIDE\\KESTRANE\\README.TXT", r), 0);
-    EXPECT_TRUE(r.exists);
+    EXPECT_EQ(drives.chdir("C:\\INSIDE"), DOSERR_ACCESS_DENIED);
+
+    // The current directory swapped for a link after it was entered.
+    ASSERT_EQ(drives.chdir("C:\\GAMES\\KESTRANE"), 0);
+    fs::rename(dir / "c/Games", dir / "c/Moved");
+    fs::create_symlink(dir / "outside", dir / "c/Games");
+    EXPECT_EQ(drives.resolve("SECRET.TXT", r), DOSERR_ACCESS_DENIED);
 }
 
 TEST_F(Drives, TheExactSpellingWinsThenTheUpperCaseOne) {

@@ -2,6 +2,7 @@
 // find-first, the free-space figures and the full disk.
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <vector>
@@ -100,6 +101,26 @@ TEST_F(Files, ErrorsAsDosReportsThem) {
         EXPECT_EQ(files.open("C:\\RO.TXT", DOS_OPEN_WRITE, &h), DOSERR_ACCESS_DENIED);
         EXPECT_EQ(files.remove("C:\\RO.TXT"), DOSERR_ACCESS_DENIED);
     }
+}
+
+// Only regular files are opened: a FIFO would block the open or a write, a
+// device would swallow the data. Links are neither opened nor listed.
+TEST_F(Files, OnlyRegularFilesAreOpened) {
+    ASSERT_EQ(mkfifo((dir / "c/PIPE.DAT").c_str(), 0666), 0);
+    fs::create_symlink(dir / "c/a.txt", dir / "c/LINK.TXT");
+    fs::create_symlink(dir / "c/Sub", dir / "c/LINKDIR");
+    dos_handle h = -1;
+    for (const char* path : {"C:\\PIPE.DAT", "C:\\LINK.TXT"}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(files.create(path, 0, &h), DOSERR_ACCESS_DENIED);
+        EXPECT_EQ(files.open(path, DOS_OPEN_READ, &h), DOSERR_ACCESS_DENIED);
+        EXPECT_EQ(files.open(path, DOS_OPEN_WRITE, &h), DOSERR_ACCESS_DENIED);
+        EXPECT_EQ(files.remove(path), DOSERR_ACCESS_DENIED);
+    }
+    EXPECT_EQ(files.mkdir("C:\\LINKDIR\\NEW"), DOSERR_ACCESS_DENIED);
+    EXPECT_FALSE(fs::exists(dir / "c/Sub/NEW"));
+    EXPECT_EQ(find_all("C:\\*.*", DOS_ATTR_DIRECTORY), (std::vector<std::string>{"A.TXT", "B.DAT", "SUB/"}));
+    EXPECT_EQ(read_file(dir / "c/a.txt"), "hello");
 }
 
 TEST_F(Files, RenameDeleteMkdir) {

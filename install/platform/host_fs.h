@@ -1,0 +1,134 @@
+// The host's file system as the DOS drives use it: folders and files opened
+// one name at a time relative to an open folder, so that what a lookup
+// checked is what a later call reaches. Written once per host
+// (posix/host_fs_posix.cpp); the DOS rules (drive map, case-insensitive
+// lookup, upper-case names, confinement, the CD-ROM's refusals, the caps,
+// find-first patterns) stay in drives.cpp and dos_files.cpp.
+//
+// Contract for every host:
+// - A `name` is one component in the open folder `dir`: never "", "." or
+//   "..", never holding a separator. A symbolic link (or another host's
+//   reparse point) named there is never followed: opening it gives IsLink,
+//   stat() describes the link itself.
+// - Handles are owned by the caller that received them and closed with
+//   close(); a folder handle stays valid while its folder is renamed.
+// - Only regular files are opened as files: anything else (a FIFO, a
+//   device, a socket) gives NotRegular without blocking.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kt {
+
+// An open host file or folder; opaque to the shared code.
+using HostHandle = std::intptr_t;
+inline constexpr HostHandle NO_HOST_HANDLE = -1;
+
+enum class HostError : uint8_t {
+    None,
+    NotFound,    // no such name (or a folder on the way is missing)
+    NotFolder,   // a folder was asked for and the name is something else
+    IsLink,      // the name is a link, which is never followed
+    NotRegular,  // a file was asked for and the name is no regular file
+    Exists,      // the name to make is taken
+    Denied,      // permissions, a read-only file system, a busy name
+    NoSpace,     // the disk is full
+    TooMany,     // the host ran out of handles
+    Other,
+};
+
+enum class EntryKind : uint8_t { File,
+                                 Folder,
+                                 Link,
+                                 Other };
+
+struct HostEntry {
+    EntryKind kind = EntryKind::Other;
+    uint64_t size = 0;
+    int64_t mtime = 0;       // seconds since 1970-01-01 UTC
+    bool read_only = false;  // the owner may not write it
+    // Identity: two entries with the same pair are the same file or folder.
+    uint64_t volume = 0, object = 0;
+};
+
+// A moment in local time, as DOS stamps files with it.
+struct HostTime {
+    int year = 1980, month = 1, day = 1, hour = 0, minute = 0, second = 0;
+};
+
+struct HostDiskSpace {
+    uint64_t total = 0, available = 0;
+};
+
+enum class HostAccess : uint8_t { Read,
+                                  Write,
+                                  ReadWrite };
+
+class HostFs {
+public:
+    virtual ~HostFs() = default;
+
+    // A folder by its full host path, links followed (a drive's root, opened
+    // once when it is mapped); `canonical` gets its absolute link-free path.
+    virtual HostError open_root(const std::string& path, HostHandle& folder, std::string& canonical) = 0;
+    // The absolute link-free form of a host path; false when it does not
+    // exist.
+    virtual bool canonical(const std::string& path, std::string& out) = 0;
+
+    virtual HostError open_folder(HostHandle dir, const std::string& name, HostHandle& folder) = 0;
+    virtual HostError stat(HostHandle dir, const std::string& name, HostEntry& entry) = 0;
+    virtual HostError stat(HostHandle handle, HostEntry& entry) = 0;
+    // The names in an open folder (not "." and ".."), in the folder's own
+    // order; null when it cannot be read. Good until the next call. A host
+    // may keep the lists of folders it can watch, so that a name missing in
+    // every spelling costs no scan.
+    virtual const std::vector<std::string>* names(HostHandle folder) = 0;
+
+    // Opens an existing regular file.
+    virtual HostError open_file(HostHandle dir, const std::string& name, HostAccess access, HostHandle& file) = 0;
+    // Opens a regular file for reading and writing, made when missing and
+    // emptied when present; `read_only` marks a newly made file so.
+    virtual HostError create_file(HostHandle dir, const std::string& name, bool read_only, HostHandle& file) = 0;
+    // A full disk gives a short `done` and NoSpace.
+    virtual HostError read(HostHandle file, void* buffer, size_t count, size_t& done) = 0;
+    virtual HostError write(HostHandle file, const void* buffer, size_t count, size_t& done) = 0;
+    // whence 0 start, 1 current, 2 end.
+    virtual HostError seek(HostHandle file, int64_t offset, int whence, uint64_t& position) = 0;
+    virtual HostError truncate_here(HostHandle file) = 0;  // cuts at the current position
+    // Closes a file or folder; a failure to write what was buffered shows.
+    virtual HostError close(HostHandle handle) = 0;
+
+    virtual HostError remove(HostHandle dir, const std::string& name) = 0;
+    virtual HostError make_folder(HostHandle dir, const std::string& name) = 0;
+    // Replaces `to` when it names a file (atomically where the host can).
+    virtual HostError rename(HostHandle from_dir, const std::string& from, HostHandle to_dir,
+                             const std::string& to) = 0;
+
+    virtual bool disk_space(const std::string& folder, HostDiskSpace& out) = 0;
+    virtual HostTime local_time(int64_t mtime) = 0;
+};
+
+// The file system of the host this program runs on.
+std::shared_ptr<HostFs> make_host_fs();
+
+// Owns one open handle; closes it at the end.
+class OpenHandle {
+public:
+    OpenHandle(HostFs& fs, HostHandle h) : fs_(fs), handle_(h) {}
+    ~OpenHandle() {
+        if (handle_ != NO_HOST_HANDLE) fs_.close(handle_);
+    }
+    OpenHandle(const OpenHandle&) = delete;
+    OpenHandle& operator=(const OpenHandle&) = delete;
+    HostHandle get() const { return handle_; }
+
+private:
+    HostFs& fs_;
+    HostHandle handle_;
+};
+using FolderRef = std::shared_ptr<const OpenHandle>;
+
+}  // namespace kt

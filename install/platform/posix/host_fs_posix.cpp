@@ -1,0 +1,422 @@
+// The host file system on POSIX hosts (Linux): every name opened with
+// openat() and friends relative to an open folder, links never followed
+// (O_NOFOLLOW, AT_SYMLINK_NOFOLLOW), files opened without blocking and kept
+// only when they are regular. Folder listings on local file systems are kept
+// between calls and kept exact by inotify notices.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/vfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "platform/host_fs.h"
+
+namespace kt::posix {
+namespace {
+
+HostError from_errno(int e) {
+    switch (e) {
+    case ENOENT:
+        return HostError::NotFound;
+    case ENOTDIR:
+        return HostError::NotFolder;
+    case ELOOP:
+        return HostError::IsLink;
+    case EEXIST:
+    case ENOTEMPTY:
+        return HostError::Exists;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case EBUSY:
+    case ETXTBSY:
+        return HostError::Denied;
+    case ENOSPC:
+    case EDQUOT:
+        return HostError::NoSpace;
+    case EMFILE:
+    case ENFILE:
+        return HostError::TooMany;
+    case ENXIO:
+    case ENODEV:
+        return HostError::NotRegular;
+    default:
+        return HostError::Other;
+    }
+}
+
+int fd_of(HostHandle h) { return static_cast<int>(h); }
+
+HostEntry entry_of(const struct stat& st) {
+    HostEntry e;
+    e.kind = S_ISREG(st.st_mode)   ? EntryKind::File
+             : S_ISDIR(st.st_mode) ? EntryKind::Folder
+             : S_ISLNK(st.st_mode) ? EntryKind::Link
+                                   : EntryKind::Other;
+    e.size = static_cast<uint64_t>(st.st_size);
+    e.mtime = st.st_mtime;
+    e.read_only = !(st.st_mode & S_IWUSR);
+    e.volume = st.st_dev;
+    e.object = st.st_ino;
+    return e;
+}
+
+bool same_ignoring_case(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
+        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
+        if (x != y) return false;
+    }
+    return true;
+}
+
+// Every name in the open folder `fd`, in its own order, read from its start
+// (a drive's root is listed again and again through one descriptor); false
+// when it cannot be read.
+bool read_names(int fd, std::vector<std::string>& names) {
+    names.clear();
+    if (lseek(fd, 0, SEEK_SET) != 0) return false;
+    alignas(dirent64) char buf[32768];
+    for (;;) {
+        ssize_t n = getdents64(fd, buf, sizeof buf);
+        if (n <= 0) return n == 0;
+        for (ssize_t at = 0; at < n;) {
+            const auto* e = reinterpret_cast<const dirent64*>(buf + at);
+            at += e->d_reclen;
+            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.emplace_back(e->d_name);
+        }
+    }
+}
+
+// Names of host folders already read. Each kept folder has an inotify watch;
+// every notice is taken before an answer is given, so a kept list is what a
+// fresh scan would show (a change the notices cannot describe exactly drops
+// the folder, and the next question reads it again). Only local file systems
+// are kept: a network or user-space one may change without a notice.
+class FolderNames {
+public:
+    FolderNames() = default;
+    ~FolderNames() {
+        if (notices_ >= 0) ::close(notices_);
+    }
+    FolderNames(const FolderNames&) = delete;
+    FolderNames& operator=(const FolderNames&) = delete;
+
+    const std::vector<std::string>* names(int fd) {
+        struct stat st;
+        if (fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
+        if (notices_ == -2) notices_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        take_notices();
+        for (Folder& f : folders_)
+            if (f.dev == st.st_dev && f.ino == st.st_ino) {
+                f.used = ++clock_;
+                return &f.names;
+            }
+        return read_folder(fd, st);
+    }
+
+private:
+    struct Folder {
+        dev_t dev;
+        ino_t ino;
+        int watch;
+        uint64_t used;
+        std::vector<std::string> names;
+    };
+    static constexpr size_t FOLDERS_KEPT = 128;
+    static constexpr uint32_t WATCHED = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_ONLYDIR;
+
+    static bool local(int fd) {
+        struct statfs fs;
+        if (fstatfs(fd, &fs) != 0) return false;
+        switch (static_cast<uint32_t>(fs.f_type)) {
+        case 0xEF53u:      // ext2, ext3, ext4
+        case 0x01021994u:  // tmpfs
+        case 0x9123683Eu:  // btrfs
+        case 0x58465342u:  // xfs
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    const std::vector<std::string>* read_folder(int fd, const struct stat& st) {
+        int watch = -1;
+        // The watch is set on the folder actually open, before it is read:
+        // a change during the read shows in the list, in a notice, or both.
+        if (notices_ >= 0 && local(fd))
+            watch = inotify_add_watch(notices_, ("/proc/self/fd/" + std::to_string(fd)).c_str(), WATCHED);
+        if (!read_names(fd, scratch_)) {
+            if (watch >= 0) inotify_rm_watch(notices_, watch);
+            return nullptr;
+        }
+        if (watch < 0) return &scratch_;
+        // The same watch again: the folder was kept under an identity it no
+        // longer has (its inode number reused); the old list goes.
+        for (size_t at = 0; at < folders_.size(); ++at)
+            if (folders_[at].watch == watch) {
+                drop(at, false);
+                break;
+            }
+        if (folders_.size() >= FOLDERS_KEPT) {
+            auto oldest = std::min_element(folders_.begin(), folders_.end(),
+                                           [](const Folder& a, const Folder& b) { return a.used < b.used; });
+            drop(static_cast<size_t>(oldest - folders_.begin()), true);
+        }
+        folders_.push_back(Folder{st.st_dev, st.st_ino, watch, ++clock_, std::move(scratch_)});
+        scratch_.clear();
+        return &folders_.back().names;
+    }
+
+    void drop(size_t at, bool unwatch) {
+        if (unwatch) inotify_rm_watch(notices_, folders_[at].watch);
+        folders_.erase(folders_.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+
+    void take_notices() {
+        if (notices_ < 0 || folders_.empty()) return;
+        alignas(inotify_event) char buf[16384];
+        for (;;) {
+            ssize_t n = ::read(notices_, buf, sizeof buf);
+            if (n <= 0) return;  // EAGAIN: every notice taken
+            for (ssize_t at = 0; at < n;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(buf + at);
+                at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+                notice(*e);
+            }
+            // A read that left room for one more notice emptied the queue.
+            if (static_cast<size_t>(n) + sizeof(inotify_event) + NAME_MAX + 1 <= sizeof buf) return;
+        }
+    }
+
+    void notice(const inotify_event& e) {
+        if (e.mask & IN_Q_OVERFLOW) {
+            while (!folders_.empty()) drop(folders_.size() - 1, true);
+            return;
+        }
+        size_t at = 0;
+        while (at < folders_.size() && folders_[at].watch != e.wd) ++at;
+        if (at == folders_.size()) return;
+        if (e.mask & (IN_IGNORED | IN_DELETE_SELF)) {
+            drop(at, !(e.mask & IN_IGNORED));
+            return;
+        }
+        if (e.len == 0) return;
+        std::string name = e.name;  // the kernel pads it with NULs
+        std::vector<std::string>& names = folders_[at].names;
+        auto same = std::find(names.begin(), names.end(), name);
+        bool added = e.mask & (IN_CREATE | IN_MOVED_TO);
+        if (added == (same != names.end())) return;  // already known either way
+        // Another spelling of the same name: which one a scan meets first is
+        // the folder's business, so read it again.
+        for (const std::string& other : names)
+            if (other != name && same_ignoring_case(other, name)) {
+                drop(at, true);
+                return;
+            }
+        if (added)
+            names.push_back(name);
+        else
+            names.erase(same);
+    }
+
+    int notices_ = -2;  // -2 until first used, -1 without notices
+    uint64_t clock_ = 0;
+    std::vector<Folder> folders_;
+    std::vector<std::string> scratch_;  // the answer for a folder not kept
+};
+
+class PosixFs final : public HostFs {
+public:
+    HostError open_root(const std::string& path, HostHandle& folder, std::string& canonical_path) override {
+        folder = NO_HOST_HANDLE;
+        if (!canonical(path, canonical_path)) return HostError::NotFound;
+        int fd = ::open(canonical_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) return from_errno(errno);
+        folder = fd;
+        return HostError::None;
+    }
+
+    bool canonical(const std::string& path, std::string& out) override {
+        char buf[PATH_MAX];
+        if (!realpath(path.c_str(), buf)) return false;
+        out = buf;
+        return true;
+    }
+
+    HostError open_folder(HostHandle dir, const std::string& name, HostHandle& folder) override {
+        folder = NO_HOST_HANDLE;
+        int fd = openat(fd_of(dir), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) return link_or(errno, dir, name);
+        folder = fd;
+        return HostError::None;
+    }
+
+    HostError stat(HostHandle dir, const std::string& name, HostEntry& entry) override {
+        struct stat st;
+        if (fstatat(fd_of(dir), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return from_errno(errno);
+        entry = entry_of(st);
+        return HostError::None;
+    }
+
+    HostError stat(HostHandle handle, HostEntry& entry) override {
+        struct stat st;
+        if (fstat(fd_of(handle), &st) != 0) return from_errno(errno);
+        entry = entry_of(st);
+        return HostError::None;
+    }
+
+    const std::vector<std::string>* names(HostHandle folder) override { return folders_.names(fd_of(folder)); }
+
+    HostError open_file(HostHandle dir, const std::string& name, HostAccess access, HostHandle& file) override {
+        int flags = access == HostAccess::Read ? O_RDONLY : access == HostAccess::Write ? O_WRONLY
+                                                                                        : O_RDWR;
+        return open_regular(dir, name, flags, false, file);
+    }
+
+    HostError create_file(HostHandle dir, const std::string& name, bool read_only, HostHandle& file) override {
+        return open_regular(dir, name, O_RDWR | O_CREAT, read_only, file);
+    }
+
+    HostError read(HostHandle file, void* buffer, size_t count, size_t& done) override {
+        done = 0;
+        auto* out = static_cast<uint8_t*>(buffer);
+        while (done < count) {
+            ssize_t n = ::read(fd_of(file), out + done, count - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return from_errno(errno);
+            if (n == 0) break;
+            done += static_cast<size_t>(n);
+        }
+        return HostError::None;
+    }
+
+    HostError write(HostHandle file, const void* buffer, size_t count, size_t& done) override {
+        done = 0;
+        const auto* in = static_cast<const uint8_t*>(buffer);
+        while (done < count) {
+            ssize_t n = ::write(fd_of(file), in + done, count - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return from_errno(errno);
+            if (n == 0) return HostError::NoSpace;
+            done += static_cast<size_t>(n);
+        }
+        return HostError::None;
+    }
+
+    HostError seek(HostHandle file, int64_t offset, int whence, uint64_t& position) override {
+        static constexpr int whences[] = {SEEK_SET, SEEK_CUR, SEEK_END};
+        if (whence < 0 || whence > 2) return HostError::Other;
+        off_t pos = lseek(fd_of(file), static_cast<off_t>(offset), whences[whence]);
+        if (pos < 0) return from_errno(errno);
+        position = static_cast<uint64_t>(pos);
+        return HostError::None;
+    }
+
+    HostError truncate_here(HostHandle file) override {
+        off_t pos = lseek(fd_of(file), 0, SEEK_CUR);
+        if (pos < 0 || ftruncate(fd_of(file), pos) != 0) return from_errno(errno);
+        return HostError::None;
+    }
+
+    HostError close(HostHandle handle) override {
+        // Linux closes the descriptor even when close() reports an error.
+        if (::close(fd_of(handle)) != 0 && errno != EINTR) return from_errno(errno);
+        return HostError::None;
+    }
+
+    HostError remove(HostHandle dir, const std::string& name) override {
+        if (unlinkat(fd_of(dir), name.c_str(), 0) != 0) return from_errno(errno);
+        return HostError::None;
+    }
+
+    HostError make_folder(HostHandle dir, const std::string& name) override {
+        if (mkdirat(fd_of(dir), name.c_str(), 0777) != 0) return from_errno(errno);
+        return HostError::None;
+    }
+
+    HostError rename(HostHandle from_dir, const std::string& from, HostHandle to_dir, const std::string& to) override {
+        if (renameat(fd_of(from_dir), from.c_str(), fd_of(to_dir), to.c_str()) != 0) return from_errno(errno);
+        return HostError::None;
+    }
+
+    bool disk_space(const std::string& folder, HostDiskSpace& out) override {
+        struct statvfs vfs;
+        if (statvfs(folder.c_str(), &vfs) != 0) return false;
+        out.total = static_cast<uint64_t>(vfs.f_blocks) * vfs.f_frsize;
+        out.available = static_cast<uint64_t>(vfs.f_bavail) * vfs.f_frsize;
+        return true;
+    }
+
+    HostTime local_time(int64_t mtime) override {
+        std::tm tm{};
+        time_t t = static_cast<time_t>(mtime);
+        HostTime out;
+        if (!localtime_r(&t, &tm)) return out;
+        out.year = tm.tm_year + 1900;
+        out.month = tm.tm_mon + 1;
+        out.day = tm.tm_mday;
+        out.hour = tm.tm_hour;
+        out.minute = tm.tm_min;
+        out.second = tm.tm_sec;
+        return out;
+    }
+
+private:
+    // ENOTDIR or ELOOP from a no-follow open: tell a link from anything
+    // else, for the caller's answer.
+    static HostError link_or(int e, HostHandle dir, const std::string& name) {
+        if (e != ELOOP && e != ENOTDIR) return from_errno(e);
+        struct stat st;
+        if (fstatat(fd_of(dir), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
+            return HostError::IsLink;
+        return e == ELOOP ? HostError::IsLink : HostError::NotFolder;
+    }
+
+    // O_NONBLOCK: opening a FIFO or a device must neither wait for a peer
+    // nor have an effect; only a regular file is kept. A file is emptied
+    // only once it is known to be one.
+    static HostError open_regular(HostHandle dir, const std::string& name, int flags, bool read_only,
+                                  HostHandle& file) {
+        file = NO_HOST_HANDLE;
+        int fd = openat(fd_of(dir), name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                        read_only ? 0444 : 0666);
+        if (fd < 0) {
+            HostError err = link_or(errno, dir, name);
+            return err == HostError::NotFolder ? HostError::NotFound : err;
+        }
+        struct stat st;
+        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            return HostError::NotRegular;
+        }
+        int status = fcntl(fd, F_GETFL);
+        if (status < 0 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0 ||
+            ((flags & O_CREAT) && st.st_size != 0 && ftruncate(fd, 0) != 0)) {
+            HostError err = from_errno(errno);
+            ::close(fd);
+            return err;
+        }
+        file = fd;
+        return HostError::None;
+    }
+
+    FolderNames folders_;
+};
+
+}  // namespace
+}  // namespace kt::posix
+
+std::shared_ptr<kt::HostFs> kt::make_host_fs() { return std::make_shared<posix::PosixFs>(); }
