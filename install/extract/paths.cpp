@@ -19,7 +19,15 @@ void join_path(char* dest, const char* dir, const char* name) {
     std::memcpy(dest, joined, at + 1);  // dest may be dir itself
 }
 
+// "X:" or "X:\": a drive's root, which always exists and which DOS can
+// neither find nor make.
+static bool is_drive_root(const char* path) {
+    return path[0] != 0 && path[1] == ':' && (path[2] == 0 || (path[2] == '\\' && path[3] == 0));
+}
+
 void make_dir_path(char* path) {
+    if (is_drive_root(path))
+        return;
     DosFindData found;
     if (dos_find_first(path, DOS_ATTR_DIRECTORY, &found) == 0)
         return;  // a directory, or a plain file whose create will then fail

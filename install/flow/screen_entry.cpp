@@ -43,10 +43,19 @@ void enter_size_screen() {
     select_size(0);
 }
 
+// A name typed with a backslash at its end ("NEW\SUB\") names no further
+// directory; a drive's root keeps its own.
+void drop_trailing_backslashes() {
+    size_t length = std::strlen(dest_dir);
+    while (length > 3 && dest_dir[length - 1] == '\\')
+        dest_dir[--length] = '\0';
+}
+
 void enter_installation_screen() {
     set_message_panel(24, 88, 592, 174);
     bottom_button.data = messages[3];
     screen_layer.widgets = &bottom_button;
+    drop_trailing_backslashes();
     make_dir_path(dest_dir);
     refresh_screen();
     enter_dir(source_dir);

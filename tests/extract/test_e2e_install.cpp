@@ -4,6 +4,7 @@
 // build's language), its exit code, the directory it leaves current, and
 // what ends on disk.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -287,3 +288,64 @@ TEST(EndToEnd, TableOfArchivesThroughTheInstaller) {
 }
 
 }  // namespace
+
+// The last steps under conditions the user or the host made: the disk full
+// while install.dat is written, a FIFO where a file goes, a drive's root and
+// a name typed with a backslash at its end as the destination.
+TEST(EndToEnd, LastStepsHoldUnderHostileConditions) {
+    const uint64_t unpacked = 9 + 100000 + 20000;  // small_game()
+    const char* root_script =
+        "key Enter; wait 5; key Backspace; key Backspace; key Backspace; key Backspace; key Backspace; "
+        "key Backspace; key Backspace; key Backspace; key Enter; wait 5; key Enter; wait 3000; key Enter";
+    const char* sub_script =
+        "key Enter; wait 5; key N; key E; key W; key \\; key S; key U; key B; key \\; key Enter; wait 5; key Enter; "
+        "wait 3000; key Enter";
+    struct Case {
+        const char* what;
+        std::string env;
+        const char* script;
+        std::function<void(const fs::path& c)> before;
+        std::string error;  // the dialog's English line; empty: a finished install
+        std::string cwd;    // where the run leaves DOS
+        std::string dir;    // the install directory below C:, "" for the root
+    } cases[] = {
+        {"disk full while install.dat is written", "KT_DISK_LIMIT=C:" + std::to_string(unpacked + 10), nullptr,
+         [](const fs::path& c) { kit::write_bytes(c / "KESTRANE/INSTALL.DAT", kit::text("sound=on\r\n")); },
+         "File error writing to file \"install.dat\".", "C:\\", "KESTRANE"},
+        {"a FIFO where a file goes", "", nullptr,
+         [](const fs::path& c) {
+             fs::create_directories(c / "KESTRANE/DATA");
+             ASSERT_EQ(mkfifo((c / "KESTRANE/DATA/BIG.BIN").c_str(), 0666), 0);
+         },
+         "Unable to create file \"C:\\KESTRANE\\DATA\\BIG.BIN\".", "C:\\", "KESTRANE"},
+        {"the drive's root", "", root_script, nullptr, "", "C:\\", ""},
+        {"a name ending in a backslash", "", sub_script, nullptr, "", "C:\\NEW\\SUB", "NEW/SUB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Machine run;
+        kit::write_bytes(run.cd() / archive_name(intl), small_game_archive());
+        if (c.before)
+            c.before(run.c());
+        Outcome o = run.start(intl, run.cd(), c.env, c.script);
+        fs::path dir = c.dir.empty() ? run.c() : run.c() / c.dir;
+        if (c.error.empty()) {
+            EXPECT_EQ(o.report, "exit=0\ncwd=" + c.cwd + "\n") << o.out;
+            EXPECT_EQ(o.out.find("== Message =="), std::string::npos) << o.out;
+            EXPECT_EQ(kit::read_bytes(dir / "DATA/BIG.BIN"), kit::pattern(100000, 2));
+            EXPECT_EQ(dat_text(kit::read_bytes(dir / "INSTALL.DAT")), "PATH=D:\\\r\nLANGUAGE=ENG\r\n");
+        } else {
+            EXPECT_EQ(o.report, "exit=10\ncwd=" + c.cwd + "\n") << o.out;
+            std::string dialog = "== Message ==\n" + std::string(intl.heading) + "\n\n" + c.error + "\n[";
+            EXPECT_NE(o.out.find(dialog), std::string::npos) << o.out;
+        }
+        if (c.env.find("KT_DISK_LIMIT") != std::string::npos) {
+            // The previous settings stay where they were.
+            EXPECT_EQ(dat_text(kit::read_bytes(dir / "INSTALL.DAT")), "sound=on\r\n");
+            EXPECT_FALSE(fs::exists(dir / "INSTALL.BAK"));
+        }
+        std::string prefix = c.dir.empty() ? "" : c.dir + "/";
+        for (const auto& [path, data] : kit::tree(run.c()))
+            EXPECT_EQ(path.rfind(prefix, 0), 0u) << "outside the install directory: " << path;
+    }
+}

@@ -131,6 +131,51 @@ TEST(InstallDat, LanguageCodeFollowsTheCurrentLanguage) {
 }
 #endif
 
+// The previous settings survive whatever stands in the way of install.bak,
+// and a run stopped halfway loses nothing the next run needs.
+TEST(InstallDat, PreviousSettingsAreNeverLost) {
+    const std::string old_dat = "sound=on\r\npath=C:\\OLD\r\n";
+    const std::string kept = "SOUND=ON\r\n" + PATH_LINE + LANG_LINE;
+    {
+        SCOPED_TRACE("install.bak is a folder: it can be neither removed nor replaced");
+        Install r;
+        standins_reset();
+        fs::create_directories(r.dir() / "INSTALL.BAK" / "KEEP");
+        kit::write_bytes(r.dir() / "INSTALL.DAT", kit::text(old_dat));
+        install(r, std::nullopt);
+        FatalError e{};
+        ASSERT_FALSE(run_install_caught(&e)) << e.code << ' ' << e.arg;
+        EXPECT_EQ(file_text(r.dir() / "INSTALL.DAT"), kept);
+        EXPECT_TRUE(fs::is_directory(r.dir() / "INSTALL.BAK" / "KEEP"));
+        EXPECT_FALSE(fs::exists(r.dir() / "INSTALL.$$$"));
+    }
+    {
+        SCOPED_TRACE("a run stopped after moving install.dat aside left its new file");
+        Install r;
+        standins_reset();
+        kit::write_bytes(r.dir() / "INSTALL.BAK", kit::text("older=1\r\n"));
+        kit::write_bytes(r.dir() / "INSTALL.$$$", kit::text(old_dat));
+        install(r, std::nullopt);
+        FatalError e{};
+        ASSERT_FALSE(run_install_caught(&e)) << e.code << ' ' << e.arg;
+        EXPECT_EQ(file_text(r.dir() / "INSTALL.DAT"), kept);
+        EXPECT_EQ(file_text(r.dir() / "INSTALL.BAK"), old_dat);
+        EXPECT_FALSE(fs::exists(r.dir() / "INSTALL.$$$"));
+    }
+    {
+        SCOPED_TRACE("the disk fills up: install.dat keeps the previous settings");
+        Install r;
+        standins_reset();
+        kit::write_bytes(r.dir() / "INSTALL.DAT", kit::text(old_dat));
+        install(r, std::nullopt);
+        host_dos_disk_limit(500 + 8);
+        FatalError e{};
+        ASSERT_TRUE(run_install_caught(&e));
+        EXPECT_EQ(e.code, errWriteFile);
+        EXPECT_EQ(file_text(r.dir() / "INSTALL.DAT"), old_dat);
+    }
+}
+
 TEST(InstallDat, Failures) {
     {
         SCOPED_TRACE("install.dat cannot be created");
