@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <charconv>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <iostream>
 
@@ -47,22 +49,31 @@ std::string folder_of(const std::string& file) {
     return slash == 0 ? "/" : file.substr(0, slash);
 }
 
-uint64_t parse_number(const std::string& s, const char* variable) {
+// The value of a string of decimal digits; false for anything else or for
+// a value over `max`.
+bool decimal(const std::string& s, uint64_t max, uint64_t& out) {
+    if (s.empty() || s.find_first_not_of("0123456789") != std::string::npos) return false;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && end == s.data() + s.size() && out <= max;
+}
+
+uint64_t parse_number(const std::string& s, const char* variable, uint64_t max, const char* range) {
+    uint64_t n = 0;
     if (s.empty() || s.find_first_not_of("0123456789") != std::string::npos)
         throw ConfigError(std::string(variable) + ": \"" + s + "\" is not a number");
-    return std::stoull(s);
+    if (!decimal(s, max, n)) throw ConfigError(std::string(variable) + ": \"" + s + "\" is out of range (" + range + ")");
+    return n;
 }
 
 void parse_version(const std::string& s, MachineConfig& c) {
     size_t dot = s.find('.');
     std::string major = s.substr(0, dot), minor = dot == std::string::npos ? "0" : s.substr(dot + 1);
-    if (major.empty() || minor.empty() || minor.size() > 2 ||
-        major.find_first_not_of("0123456789") != std::string::npos ||
-        minor.find_first_not_of("0123456789") != std::string::npos || std::stoi(major) > 99)
+    uint64_t high = 0, low = 0;
+    if (minor.size() > 2 || !decimal(major, 99, high) || !decimal(minor, 99, low))
         throw ConfigError("KT_DOS_VERSION: \"" + s + "\" is not a version such as 6.22 or 3.20");
-    c.dos_major = static_cast<uint8_t>(std::stoi(major));
+    c.dos_major = static_cast<uint8_t>(high);
     // "3.3" is 3.30: the minor number counts hundredths.
-    c.dos_minor = static_cast<uint8_t>(std::stoi(minor) * (minor.size() == 1 ? 10 : 1));
+    c.dos_minor = static_cast<uint8_t>(low * (minor.size() == 1 ? 10 : 1));
 }
 
 void parse_limits(const std::string& s, MachineConfig& c) {
@@ -71,7 +82,11 @@ void parse_limits(const std::string& s, MachineConfig& c) {
         if (colon == std::string::npos)
             throw ConfigError("KT_DISK_LIMIT: \"" + entry + "\" is not of the form C:bytes");
         int d = drive_letter(entry.substr(0, colon), "KT_DISK_LIMIT", entry);
-        c.write_limits[d] = static_cast<int64_t>(parse_number(entry.substr(colon + 1), "KT_DISK_LIMIT"));
+        if (!c.drives.mapped(d))
+            throw ConfigError("KT_DISK_LIMIT: \"" + entry + "\" names drive " + std::string(1, char('A' + d)) +
+                              ":, which is not on the drive map");
+        c.write_limits[d] = static_cast<int64_t>(
+            parse_number(entry.substr(colon + 1), "KT_DISK_LIMIT", INT64_MAX, "0 to 9223372036854775807 bytes"));
     }
 }
 
@@ -153,8 +168,8 @@ MachineConfig config_from_environment(const std::string& host_program, EnvFn env
 
     if (std::string v = get("KT_DOS_VERSION"); !v.empty()) parse_version(v, c);
     if (std::string v = get("KT_COUNTRY"); !v.empty()) {
-        uint64_t n = parse_number(v, "KT_COUNTRY");
-        if (n < 1 || n > 999) throw ConfigError("KT_COUNTRY: " + v + " is not a country code (1 to 999)");
+        uint64_t n = parse_number(v, "KT_COUNTRY", 999, "a country code 1 to 999");
+        if (n < 1) throw ConfigError("KT_COUNTRY: \"" + v + "\" is out of range (a country code 1 to 999)");
         c.country = static_cast<uint16_t>(n);
     } else {
         c.country = country_from_locale(env("LC_ALL"), env("LC_MESSAGES"), env("LANG"));

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -146,6 +147,19 @@ TEST_F(EndToEnd, BadSettingsStopBeforeTheProgram) {
         {"KT_DRIVES", "C=/no/such/folder", "kt: KT_DRIVES: \"/no/such/folder\" (drive C:) is not an existing folder"},
         {"KT_BACKEND", "teletype", "kt: KT_BACKEND: \"teletype\" is neither headless nor sdl"},
         {"KT_SCRIPT_FILE", "/no/such/script", "kt: KT_SCRIPT_FILE: cannot read /no/such/script"},
+        // Each of these once hung, wrapped or answered only "stoull".
+        {"KT_SCRIPT_FILE", dir.path(), "kt: KT_SCRIPT_FILE: \""},
+        {"KT_SCRIPT", "wait 1000000\n" + [] {
+             std::string waits;
+             for (int i = 0; i < 4295; ++i) waits += "wait 1000000;";
+             return waits;
+         }(),
+         "kt: KT_SCRIPT line 2: waits in a row total over 2000000000 ticks"},
+        {"KT_COUNTRY", "99999999999999999999999", "kt: KT_COUNTRY: \"99999999999999999999999\" is out of range"},
+        {"KT_DOS_VERSION", "99999999999.1", "kt: KT_DOS_VERSION: \"99999999999.1\" is not a version"},
+        {"KT_DISK_LIMIT", "C:9223372036854775808", "kt: KT_DISK_LIMIT: \"9223372036854775808\" is out of range"},
+        {"KT_DISK_LIMIT", "C:18446744073709551616", "kt: KT_DISK_LIMIT: \"18446744073709551616\" is out of range"},
+        {"KT_DISK_LIMIT", "E:100", "kt: KT_DISK_LIMIT: \"E:100\" names drive E:, which is not on the drive map"},
     };
     for (const Case& c : cases) {
         auto saved = env;
@@ -154,6 +168,7 @@ TEST_F(EndToEnd, BadSettingsStopBeforeTheProgram) {
         EXPECT_EQ(r.code, 2) << c.variable;
         EXPECT_EQ(r.out, "") << c.variable;
         EXPECT_EQ(r.err.rfind(c.message, 0), 0u) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;  // one line
         env = saved;
     }
 }

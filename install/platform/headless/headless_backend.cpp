@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -89,6 +90,10 @@ std::unique_ptr<Backend> make_headless_backend() {
     std::string text, source = "KT_SCRIPT";
     if (has_inline) text = inline_script;
     if (has_file) {
+        // Only a regular file: a folder, a FIFO or a device would never end.
+        std::error_code ec;
+        if (std::filesystem::exists(file, ec) && !std::filesystem::is_regular_file(file, ec))
+            throw std::runtime_error(std::string("KT_SCRIPT_FILE: \"") + file + "\" is not a file");
         std::ifstream in(file, std::ios::binary);
         if (!in) throw std::runtime_error(std::string("KT_SCRIPT_FILE: cannot read ") + file);
         std::ostringstream all;

@@ -73,6 +73,9 @@ std::vector<std::string> words(const std::string& s) {
     return out;
 }
 
+// About three years of timer ticks: more than any run, far from wrapping.
+constexpr uint32_t MAX_WAIT_TOTAL = 2000000000;
+
 struct Parser {
     std::vector<ScriptStep>& steps;
     uint32_t pending_delay = 0;
@@ -149,7 +152,11 @@ struct Parser {
             add(mouse(), true, timed);
         } else if (cmd == "wait") {
             int n = 0;
-            if (args.size() != 1 || !parse_int(args[0], 0, 1000000, n)) return "wait needs a number of ticks";
+            if (args.size() != 1 || !parse_int(args[0], 0, 1000000, n))
+                return "wait needs a number of ticks (0 to 1000000)";
+            // Waits in a row add up; their total must fit the step's count.
+            if (pending_delay > MAX_WAIT_TOTAL - static_cast<uint32_t>(n))
+                return "waits in a row total over " + std::to_string(MAX_WAIT_TOTAL) + " ticks";
             pending_delay += static_cast<uint32_t>(n);
         } else if (cmd == "shot") {
             if (rest.empty()) return "shot needs a file name";
