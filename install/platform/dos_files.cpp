@@ -141,9 +141,16 @@ DosFiles::DosFiles(DosDrives& drives)
 }
 
 DosFiles::~DosFiles() {
-    for (Handle& h : handles_)
-        if (h.kind == Handle::File) fs_.close(h.file);
+    close_all();
     flush_console();
+}
+
+void DosFiles::close_all() {
+    for (Handle& h : handles_)
+        if (h.kind == Handle::File) {
+            fs_.close(h.file);
+            h = Handle{};
+        }
 }
 
 std::optional<int> DosFiles::free_slot() const {

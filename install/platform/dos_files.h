@@ -62,6 +62,8 @@ public:
 
     // Ends a pending CR on the console streams (end of the program).
     void flush_console();
+    // Closes every open file (end of the program).
+    void close_all();
 
 private:
     struct Handle;

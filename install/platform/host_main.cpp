@@ -5,10 +5,12 @@
 
 #include "platform/config.h"
 #include "platform/cp437.h"
+#include "platform/host_signals.h"
 #include "platform/machine.h"
 #include "platform/pc.h"
 
 int main(int argc, char** argv) {
+    kt::watch_host_requests();
     kt::install_machine(kt::machine_from_environment_or_exit());
     std::vector<std::string> args;
     args.emplace_back(dos_program_path());

@@ -7,6 +7,7 @@
 
 #include "platform/config.h"
 #include "platform/country.h"
+#include "platform/host_signals.h"
 
 namespace kt {
 namespace {
@@ -89,8 +90,16 @@ void Machine::deliver_ticks() {
     }
 }
 
+void Machine::take_host_requests() {
+    int requests = host_requests.exchange(0, std::memory_order_relaxed);
+    if (requests & HOST_END) terminate(10);
+    if (requests & HOST_BREAK) pending_ctrl_c_ = true;
+}
+
 void Machine::safe_point() {
     if (in_handler_) return;
+    if (host_requests.load(std::memory_order_relaxed)) [[unlikely]]
+        take_host_requests();
     backend_->poll(*this);
     note_retrace(false);
     deliver_ticks();
@@ -106,6 +115,7 @@ void Machine::safe_point() {
 
 void Machine::terminate(int code) {
     code &= 0xFF;
+    files_.close_all();
     files_.flush_console();
     backend_->shutdown(*this, code);
     write_report(code);

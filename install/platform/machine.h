@@ -60,7 +60,8 @@ public:
     const std::string& program_path() const { return program_path_; }
     uint32_t ticks_delivered() const { return static_cast<uint32_t>(ticks_delivered_); }
 
-    // Deliver what is due: timer ticks, then Ctrl-Break, then Ctrl-C.
+    // Deliver what is due: the host's requests (host_signals.h), timer
+    // ticks, then Ctrl-Break, then Ctrl-C.
     void safe_point();
 
     void int10(Regs& r, void* buffer);
@@ -90,10 +91,12 @@ public:
     isr_t vector(uint8_t n) const { return vectors_[n]; }
     void set_vector(uint8_t n, isr_t handler) { vectors_[n] = handler; }
 
-    // Ends the program: back end shutdown, the exit report, the process exit.
+    // Ends the program: open files closed, back end shutdown, the exit
+    // report, the process exit.
     [[noreturn]] void terminate(int code);
 
 private:
+    void take_host_requests();
     uint16_t pop_key();
     uint16_t peek_key() const { return key_buffer_[key_head_]; }
     void deliver_ticks();

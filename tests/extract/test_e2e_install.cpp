@@ -64,7 +64,23 @@ struct Machine {
                               "KT_DRIVES='C=" + c().string() + ";D=cd:" + cd_folder.string() + "' " +
                               "KT_REPORT='" + report.string() + "' KT_SCRIPT='" + (script ? script : b.script) +
                               "' " + extra_env + " timeout 30 '" + b.program + "'";
-        kit::CommandResult run = kit::run_command(command);
+        return finish(kit::run_command(command), report);
+    }
+
+    // Runs the build in the background, sends it `signal` once `ready`
+    // exists below C:, and waits for its end.
+    Outcome start_and_signal(const Build& b, const char* script, const char* signal, const char* ready) const {
+        fs::path report = root.path / "report";
+        std::string command = "cd '" + root.path.string() + "' && KT_BACKEND=headless KT_COUNTRY=1 KT_MOUSE=none " +
+                              "KT_DRIVES='C=" + c().string() + ";D=cd:" + cd().string() + "' " + "KT_REPORT='" +
+                              report.string() + "' KT_SCRIPT='" + script + "' timeout 30 '" + b.program +
+                              "' & pid=$!; i=0; while [ ! -e '" + (c() / ready).string() +
+                              "' ] && [ $i -lt 600 ]; do sleep 0.05; i=$((i+1)); done; kill -" + signal +
+                              " $pid; wait $pid";
+        return finish(kit::run_command(command), report);
+    }
+
+    static Outcome finish(const kit::CommandResult& run, const fs::path& report) {
         Outcome o;
         o.out = run.out;
         o.exit_code = run.status;
@@ -347,5 +363,29 @@ TEST(EndToEnd, LastStepsHoldUnderHostileConditions) {
         std::string prefix = c.dir.empty() ? "" : c.dir + "/";
         for (const auto& [path, data] : kit::tree(run.c()))
             EXPECT_EQ(path.rfind(prefix, 0), 0u) << "outside the install directory: " << path;
+    }
+}
+
+// A signal from the host ends a waiting installer at its next safe point:
+// SIGTERM and SIGHUP with exit code 10 and the report, SIGINT as DOS's
+// Ctrl-C, which the installer's own handler answers.
+TEST(EndToEnd, HostSignalsReachTheInstaller) {
+    const char* to_finished = "key Enter; wait 5; key Enter; wait 5; key Enter";
+    struct Case {
+        const char* signal;
+        const char* report;
+    } cases[] = {
+        {"TERM", "exit=10\ncwd=C:\\KESTRANE\n"},
+        {"HUP", "exit=10\ncwd=C:\\KESTRANE\n"},
+        {"INT", "exit=0\ncwd=C:\\KESTRANE\n"},  // as the script's ctrl-c ends this screen
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.signal);
+        Machine run;
+        kit::write_bytes(run.cd() / archive_name(intl), small_game_archive());
+        Outcome o = run.start_and_signal(intl, to_finished, c.signal, "KESTRANE/INSTALL.DAT");
+        EXPECT_EQ(o.report, c.report) << o.out;
+        EXPECT_EQ(o.exit_code, c.report[5] == '1' ? 10 : 0) << o.out;
+        EXPECT_EQ(kit::read_bytes(run.c() / "KESTRANE/DATA/BIG.BIN"), kit::pattern(100000, 2));
     }
 }

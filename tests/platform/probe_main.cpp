@@ -11,7 +11,10 @@
 //   mouse         print the mouse position at each change until a click ends
 //   breaks        hook 1Bh/23h and print "break" / "ctrl-c" until Esc
 //   country       print DOS version and country code
+//   raise SIG     the host signal INT, TERM or HUP, sent to itself
+//   open PATH     create PATH and keep it open
 //   exit N        INT 21h AH=4Ch with N
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -170,6 +173,15 @@ int dos_main(int argc, char** argv) {
                 if (ctrl_cs != seen_c) say("ctrl-c"), seen_c = ctrl_cs;
                 if (key_waiting(w) && (read_key() >> 8) == 0x01) break;
             }
+        } else if (cmd == "raise") {
+            // The host's signal, as a terminal or a shutdown sends it.
+            ++i;
+            std::raise(arg == "INT" ? SIGINT : arg == "HUP" ? SIGHUP
+                                                            : SIGTERM);
+        } else if (cmd == "open") {
+            ++i;
+            dos_handle h;
+            if (uint16_t err = dos_create(arg.c_str(), 0, &h)) say("open error " + std::to_string(err));
         } else if (cmd == "exit") {
             Regs r;
             r.ax = static_cast<uint16_t>(0x4C00 | (std::stoi(argv[++i]) & 0xFF));

@@ -103,6 +103,33 @@ TEST_F(EndToEnd, UnhandledCtrlCEndsTheProgram) {
     EXPECT_EQ(read_file(dir / "report.txt"), "exit=0\ncwd=C:\\\n");
 }
 
+// The host's signals reach the program at its next safe point: SIGINT as
+// DOS's Ctrl-C, SIGTERM and SIGHUP as an end with code 10, open files
+// closed and the report written.
+TEST_F(EndToEnd, HostSignalsEndAtTheNextSafePoint) {
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        const char* out;
+    } cases[] = {
+        {{"echo", "before", "open", "C:\\OPEN.TXT", "raise", "TERM", "write", "after.txt"}, 10, "before\n"},
+        {{"raise", "HUP", "echo", "not reached"}, 10, ""},
+        {{"raise", "INT", "echo", "not reached"}, 0, ""},  // INT 23h's default: terminate
+        {{"raise", "INT", "breaks"}, 0, "ctrl-c\n"},       // the program's own handler
+    };
+    env["KT_SCRIPT"] = "wait 3; key Esc";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[1]);
+        fs::remove(dir / "report.txt");
+        Result r = run(c.args);
+        EXPECT_EQ(r.code, c.code) << r.err;
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(read_file(dir / "report.txt"), "exit=" + std::to_string(c.code) + "\ncwd=C:\\\n");
+    }
+    EXPECT_TRUE(fs::exists(dir / "c/OPEN.TXT"));
+    EXPECT_FALSE(fs::exists(dir / "c/AFTER.TXT"));
+}
+
 TEST_F(EndToEnd, TicksPassInVirtualTime) {
     env["KT_SCRIPT"] = "wait 1000";  // the script outlasts the run: no real sleeping
     Result r = run({"ticks", "182"});
