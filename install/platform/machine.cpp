@@ -59,6 +59,7 @@ Machine::Machine(MachineConfig config, std::unique_ptr<Backend> backend)
       dos_minor_(config.dos_minor),
       country_(config.country),
       exit_process_(std::move(config.exit_process)),
+      before_dos_call_(std::move(config.before_dos_call)),
       mouse_present_(config.mouse) {
     if (config.disk_space) files_.set_disk_space_source(std::move(config.disk_space));
     for (int d = 0; d < DRIVE_COUNT; ++d)
@@ -294,7 +295,7 @@ void Machine::int33(Regs& r) {
 // --------------------------------------------------------------- DOS calls
 
 void Machine::int21(Regs& r, void* buffer) {
-    safe_point();
+    dos_service_entry();
     r.flags &= static_cast<uint16_t>(~FLAG_CARRY);
     auto fail = [&r](uint16_t err) {
         r.ax = err;

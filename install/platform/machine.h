@@ -34,6 +34,9 @@ struct MachineConfig {
     DiskSpaceFn disk_space;                           // null: the host's statvfs
     // How the process ends (tests replace it); null: std::exit.
     std::function<void(int)> exit_process;
+    // Runs as every DOS service (INT 21h, dos_*) begins; tests change the
+    // host's folders there, between two calls.
+    std::function<void()> before_dos_call;
 
     MachineConfig() { write_limits.fill(-1); }
 };
@@ -60,6 +63,12 @@ public:
     const std::string& program_path() const { return program_path_; }
     uint32_t ticks_delivered() const { return static_cast<uint32_t>(ticks_delivered_); }
 
+    // A DOS service begins: the test's hook, then a safe point.
+    void dos_service_entry() {
+        if (before_dos_call_) [[unlikely]]
+            before_dos_call_();
+        safe_point();
+    }
     // Deliver what is due: the host's requests (host_signals.h), timer
     // ticks, then Ctrl-Break, then Ctrl-C.
     void safe_point();
@@ -115,6 +124,7 @@ private:
     uint8_t dos_major_, dos_minor_;
     uint16_t country_;
     std::function<void(int)> exit_process_;
+    std::function<void()> before_dos_call_;
 
     std::array<isr_t, 256> vectors_{};
     bool in_handler_ = false;       // no tick or break inside a handler

@@ -66,7 +66,7 @@ void chain_intr(isr_t previous, IntFrame& frame) {
 namespace {
 kt::DosFiles& files() {
     kt::Machine& m = machine();
-    m.safe_point();
+    m.dos_service_entry();
     return m.files();
 }
 }  // namespace
@@ -88,13 +88,13 @@ uint16_t dos_mkdir(const char* path) { return files().mkdir(path); }
 
 uint16_t dos_chdir(const char* path) {
     kt::Machine& m = machine();
-    m.safe_point();
+    m.dos_service_entry();
     return m.drives().chdir(path);
 }
 
 uint16_t dos_getcwd(uint8_t drive, char buffer[64]) {
     kt::Machine& m = machine();
-    m.safe_point();
+    m.dos_service_entry();
     std::string dir;
     int number = drive == 0 ? m.drives().current() : drive - 1;
     if (uint16_t err = m.drives().getcwd(number, dir)) return err;

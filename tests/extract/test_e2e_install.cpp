@@ -68,13 +68,13 @@ struct Machine {
     }
 
     // Runs the build in the background, sends it `signal` once `ready`
-    // exists below C:, and waits for its end.
+    // exists in the root folder, and waits for its end.
     Outcome start_and_signal(const Build& b, const char* script, const char* signal, const char* ready) const {
         fs::path report = root.path / "report";
         std::string command = "cd '" + root.path.string() + "' && KT_BACKEND=headless KT_COUNTRY=1 KT_MOUSE=none " +
                               "KT_DRIVES='C=" + c().string() + ";D=cd:" + cd().string() + "' " + "KT_REPORT='" +
                               report.string() + "' KT_SCRIPT='" + script + "' timeout 30 '" + b.program +
-                              "' & pid=$!; i=0; while [ ! -e '" + (c() / ready).string() +
+                              "' & pid=$!; i=0; while [ ! -e '" + (root.path / ready).string() +
                               "' ] && [ $i -lt 600 ]; do sleep 0.05; i=$((i+1)); done; kill -" + signal +
                               " $pid; wait $pid";
         return finish(kit::run_command(command), report);
@@ -370,7 +370,8 @@ TEST(EndToEnd, LastStepsHoldUnderHostileConditions) {
 // SIGTERM and SIGHUP with exit code 10 and the report, SIGINT as DOS's
 // Ctrl-C, which the installer's own handler answers.
 TEST(EndToEnd, HostSignalsReachTheInstaller) {
-    const char* to_finished = "key Enter; wait 5; key Enter; wait 5; key Enter";
+    // The shot is taken once the finished screen waits for input.
+    const std::string to_finished = "key Enter; wait 5; key Enter; wait 5; key Enter; shot ready.png";
     struct Case {
         const char* signal;
         const char* report;
@@ -383,7 +384,7 @@ TEST(EndToEnd, HostSignalsReachTheInstaller) {
         SCOPED_TRACE(c.signal);
         Machine run;
         kit::write_bytes(run.cd() / archive_name(intl), small_game_archive());
-        Outcome o = run.start_and_signal(intl, to_finished, c.signal, "KESTRANE/INSTALL.DAT");
+        Outcome o = run.start_and_signal(intl, to_finished.c_str(), c.signal, "ready.png");
         EXPECT_EQ(o.report, c.report) << o.out;
         EXPECT_EQ(o.exit_code, c.report[5] == '1' ? 10 : 0) << o.out;
         EXPECT_EQ(kit::read_bytes(run.c() / "KESTRANE/DATA/BIG.BIN"), kit::pattern(100000, 2));
