@@ -22,7 +22,10 @@ inline constexpr uint64_t PIT_PER_RETRACE = PIT_HZ / 70;  // 70 Hz in mode 10h
 class MachineInput {
 public:
     virtual ~MachineInput() = default;
-    virtual void push_key(uint16_t bios_word) = 0;                 // into the BIOS buffer
+    virtual void push_key(uint16_t bios_word) = 0;  // into the BIOS buffer
+    // A key typed at the host's keyboard, at whatever speed: the keyboard
+    // holds it until the program's turn takes it (see Machine::type_key).
+    virtual void type_key(uint16_t bios_word) { push_key(bios_word); }
     virtual void ctrl_c() = 0;                                     // INT 23h at the next safe point
     virtual void ctrl_break() = 0;                                 // INT 1Bh at the next safe point
     virtual void mouse_state(int x, int y, uint16_t buttons) = 0;  // 640x350 space

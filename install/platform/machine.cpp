@@ -20,6 +20,8 @@ constexpr uint8_t STATUS_RETRACE = 0x08, STATUS_BLANK = 0x01;
 // A long stall loses ticks, as masked interrupts do on the hardware.
 constexpr uint64_t MAX_TICKS_BEHIND = 18;
 constexpr uint16_t CTRL_C_WORD = 0x2E03;
+constexpr size_t TYPED_KEYS_MAX = 64;     // a burst longer than any person types
+constexpr size_t BUTTON_CHANGES_MAX = 8;  // beyond that, only the latest state counts
 
 void bios_tick(IntFrame&) {}                                  // the platform keeps the time of day itself
 void ctrl_break_to_ctrl_c(IntFrame&) { machine().ctrl_c(); }  // DOS turns a break into INT 23h
@@ -203,14 +205,32 @@ uint16_t Machine::pop_key() {
     return word;
 }
 
+void Machine::type_key(uint16_t bios_word) {
+    if (bios_word == CTRL_C_WORD) {
+        ctrl_c();
+        return;
+    }
+    if (typed_keys_.size() < TYPED_KEYS_MAX) typed_keys_.push_back(bios_word);
+}
+
+void Machine::take_typed_key(bool blocking) {
+    if (typed_keys_.empty() || !key_buffer_empty()) return;
+    if (!blocking && !key_check_came_back_empty_) return;
+    push_key(typed_keys_.front());
+    typed_keys_.pop_front();
+    key_check_came_back_empty_ = false;
+}
+
 void Machine::int16(Regs& r) {
     switch (reg_hi(r.ax)) {
     case 0x00:
     case 0x10:
         for (;;) {
             safe_point();
+            take_typed_key(true);
             if (!key_buffer_empty()) break;
             idle_wait();
+            take_typed_key(true);
             if (!key_buffer_empty()) break;
         }
         r.ax = pop_key();
@@ -218,13 +238,18 @@ void Machine::int16(Regs& r) {
     case 0x01:
     case 0x11:
         safe_point();
-        if (key_buffer_empty()) {
+        take_typed_key(false);
+        // The check that ends a turn's key loop comes back empty at once:
+        // the next typed key belongs to the next turn.
+        if (key_buffer_empty() && key_check_came_back_empty_) {
             if (retrace_since_idle_)
                 retrace_since_idle_ = false;  // paced by the display: not idle
-            else
+            else if (typed_keys_.empty())
                 idle_wait();
+            take_typed_key(false);
         }
         if (key_buffer_empty()) {
+            key_check_came_back_empty_ = true;
             r.flags |= FLAG_ZERO;
         } else {
             r.flags &= static_cast<uint16_t>(~FLAG_ZERO);
@@ -250,8 +275,12 @@ void Machine::mouse_state(int x, int y, uint16_t buttons) {
         mouse_x_ = clamp(x, min_x_, max_x_);
         mouse_y_ = clamp(y, min_y_, max_y_);
     }
-    host_buttons_ = buttons;
-    mouse_buttons_ = buttons;
+    const uint16_t last = button_changes_.empty() ? mouse_buttons_ : button_changes_.back();
+    if (buttons == last) return;
+    if (button_changes_.size() < BUTTON_CHANGES_MAX)
+        button_changes_.push_back(buttons);
+    else
+        button_changes_.back() = buttons;
 }
 
 void Machine::int33(Regs& r) {
@@ -269,6 +298,10 @@ void Machine::int33(Regs& r) {
         mouse_x_ = 320, mouse_y_ = 175;
         return;
     case 0x03:
+        if (!button_changes_.empty()) {
+            mouse_buttons_ = button_changes_.front();
+            button_changes_.pop_front();
+        }
         r.bx = mouse_buttons_;
         r.cx = static_cast<uint16_t>(mouse_x_);
         r.dx = static_cast<uint16_t>(mouse_y_);

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -48,6 +49,12 @@ public:
 
     // MachineInput
     void push_key(uint16_t bios_word) override;
+    // Typed keys enter the BIOS buffer one per event turn: a key is handed
+    // over only when the buffer is empty and the program's keyboard check has
+    // come back empty once since the previous one, so a loop that reads keys
+    // until none is waiting takes one typed key per turn, however fast they
+    // come (a blocking read takes the next at once). 64 keys wait at most.
+    void type_key(uint16_t bios_word) override;
     void ctrl_c() override { pending_ctrl_c_ = true; }
     void ctrl_break() override { pending_ctrl_break_ = true; }
     void mouse_state(int x, int y, uint16_t buttons) override;
@@ -107,6 +114,7 @@ public:
 private:
     void take_host_requests();
     uint16_t pop_key();
+    void take_typed_key(bool blocking);
     uint16_t peek_key() const { return key_buffer_[key_head_]; }
     void deliver_ticks();
     void call_handler(uint8_t n);
@@ -136,6 +144,8 @@ private:
     // BIOS key buffer: 16 words, one kept free, as the BIOS has it.
     std::array<uint16_t, 16> key_buffer_{};
     unsigned key_head_ = 0, key_tail_ = 0;
+    std::deque<uint16_t> typed_keys_;        // typed at the host, not yet in the buffer
+    bool key_check_came_back_empty_ = true;  // since the last typed key was handed over
 
     // Mouse driver.
     bool mouse_present_;
@@ -143,7 +153,10 @@ private:
     uint16_t mouse_buttons_ = 0;
     int min_x_ = 0, max_x_ = 639, min_y_ = 0, max_y_ = 349;
     int host_x_ = -1, host_y_ = -1;  // last host position, to see it move
-    uint16_t host_buttons_ = 0;
+    // Button states the host went through that function 03h has not yet
+    // reported: each read reports the next one, so a click shorter than
+    // the program's sampling is still seen pressed once, then released.
+    std::deque<uint16_t> button_changes_;
 
     // Input status 1 (3DAh): the last status reported, and whether the read
     // before this one was also a 3DAh read (a retrace wait).

@@ -243,6 +243,65 @@ TEST_F(MachineFixture, KeyboardBufferHoldsFifteenKeys) {
     EXPECT_TRUE(m.key_buffer_empty());
 }
 
+// One event turn: every key waiting, read until the check comes back empty.
+std::vector<uint16_t> event_turn_keys() {
+    std::vector<uint16_t> keys;
+    while (key_waiting()) keys.push_back(call(0x16, 0x1000).ax);
+    return keys;
+}
+
+TEST_F(MachineFixture, TypedKeysAnswerOneEventTurnEach) {
+    kt::Machine& m = kt::machine();
+    // Typed faster than the program's turns, more than the BIOS buffer
+    // holds: each turn takes one, in order, and none is lost.
+    for (uint16_t k = 1; k <= 20; ++k) m.type_key(k);
+    for (uint16_t k = 1; k <= 20; ++k) EXPECT_EQ(event_turn_keys(), std::vector<uint16_t>{k}) << "turn " << k;
+    EXPECT_TRUE(event_turn_keys().empty());
+
+    // A key typed while a turn reads its key waits for the next turn.
+    m.type_key(0x1E61);
+    EXPECT_TRUE(key_waiting());
+    EXPECT_EQ(call(0x16, 0x1000).ax, 0x1E61);
+    m.type_key(0x3062);
+    EXPECT_FALSE(key_waiting());
+    EXPECT_EQ(event_turn_keys(), std::vector<uint16_t>{0x3062});
+
+    // A blocking read takes the next typed key at once; Ctrl-C is no key.
+    dos_setvect(0x23, [](IntFrame&) {});
+    m.type_key(0x2E63);
+    m.type_key(0x2E03);
+    m.type_key(0x2064);
+    EXPECT_EQ(call(0x16, 0x1000).ax, 0x2E63);
+    EXPECT_EQ(call(0x16, 0x1000).ax, 0x2064);
+    EXPECT_TRUE(m.key_buffer_empty());
+}
+
+TEST_F(MachineFixture, ClicksBetweenTwoSamplesAreSeenPressedThenReleased) {
+    kt::Machine& m = kt::machine();
+    struct Case {
+        const char* what;
+        std::vector<uint16_t> host;   // button states between two reads
+        std::vector<uint16_t> reads;  // what function 03h reports, read after read
+    };
+    const Case cases[] = {
+        {"a quick click", {1, 0}, {1, 0, 0}},
+        {"a double click", {1, 0, 1, 0}, {1, 0, 1, 0, 0}},
+        {"held", {1}, {1, 1}},
+        {"right then both", {2, 3, 0}, {2, 3, 0, 0}},
+        {"moves only", {0, 0}, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        int x = 100;
+        for (uint16_t b : c.host) m.mouse_state(++x, 50, b);
+        std::vector<uint16_t> reads;
+        for (size_t i = 0; i < c.reads.size(); ++i) reads.push_back(call(0x33, 3).bx);
+        EXPECT_EQ(reads, c.reads) << c.what;
+        EXPECT_EQ(call(0x33, 3).cx, x) << c.what;  // the position is always the latest
+        m.mouse_state(x, 50, 0);
+        call(0x33, 3);
+    }
+}
+
 TEST_F(MachineFixture, BlockingReadWaitsForScriptedKey) {
     std::vector<kt::ScriptStep> steps(1);
     steps[0].kind = kt::ScriptStep::Key;

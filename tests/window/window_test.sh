@@ -5,6 +5,8 @@
 #   window_test.sh installer PROGRAM         the installer: its window, and Esc on the first screen
 #   window_test.sh installer-quit PROGRAM    ... a click on the first screen's Quit button
 #   window_test.sh installer-close PROGRAM X_HELPER  ... closing the window (a Ctrl-Break)
+#   window_test.sh installer-typing PROGRAM  ... 20 ms clicks on Continue and Quit, and a
+#                                            40-character name typed at 10 ms a key
 # Each way ends the installer with exit code 0.
 set -u
 mode=$1
@@ -57,6 +59,7 @@ wait_still() {
 }
 
 xvfb_start || exit 1
+export KT_COUNTRY=1  # English texts whatever the host's locale
 start_in_window "$program" "$work"
 app_pid=$APP_PID
 wid=$WINDOW_ID
@@ -160,6 +163,30 @@ installer-quit)
     xdotool mouseup 1
     ;;
 installer-close) "$x_helper" close "$wid" || fail "could not ask the window to close" ;;
+installer-typing)
+    # A quick click (both edges between two of the program's 18.2 Hz
+    # samples) on Continue, at picture (512, 330): window (1024, 905).
+    xdotool mousemove --window "$wid" 1024 905
+    sleep 0.3
+    xdotool mousedown 1 sleep 0.02 mouseup 1
+    if ! wait_for_line "== Screen 1: directory ==" 5; then
+        fail "a 20 ms click on Continue did not act"
+        xdotool key Return  # on to the typing all the same
+    fi
+    # Typed far faster than the program's turns, backslashes included: the
+    # first key replaces the default name, every other key follows it.
+    name='kestrane\saves\2024\level_1\maps\x1\y2\z'
+    sleep 0.5
+    xdotool type --delay 10 "$name"
+    sleep 0.5
+    xdotool key Return
+    wait_for_line "Install to C:\\${name^^}" 5 ||
+        fail "typed ${name^^}, the installer got: $(grep -a 'Install to' "$work/out")"
+    # Quit on the install-size screen, clicked as quickly.
+    xdotool mousemove --window "$wid" 256 905
+    sleep 0.3
+    xdotool mousedown 1 sleep 0.02 mouseup 1
+    ;;
 *) xdotool key Escape ;;
 esac
 status=

@@ -43,7 +43,7 @@ bool HostInput::key_down(const SDL_Keysym& key, MachineInput& in) {
     const KeyAction a = translate_key(key.scancode, key.sym, key.mod);
     switch (a.kind) {
     case KeyKind::word:
-        in.push_key(a.word);
+        in.type_key(a.word);
         // Keypad keys type their character as text too; it is already in the word.
         echo_expected_ = (a.word & 0xFF) >= 0x20 && (a.word & 0xFF) < 0x7F;
         return true;
@@ -75,7 +75,7 @@ bool HostInput::text(const char* utf8, MachineInput& in) {
         const uint8_t ch = static_cast<uint8_t>(c);
         // The first character belongs to the key just pressed; more of them
         // (an input method's composition) come as the BIOS gives Alt+keypad input.
-        in.push_key(awaiting_text_ ? text_word(awaiting_text_, ch) : key_word_for_char(ch));
+        in.type_key(awaiting_text_ ? text_word(awaiting_text_, ch) : key_word_for_char(ch));
         awaiting_text_ = 0;
         typed = true;
     }
