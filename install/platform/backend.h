@@ -37,6 +37,14 @@ public:
     // blocking key read); false in a retrace wait. A script types its next
     // key only then, so keys are never taken by a busy loop.
     virtual bool awaiting_input() const { return false; }
+    // Timer interrupts delivered since the start.
+    virtual uint64_t ticks_delivered() const { return 0; }
+    // What the program last said it shows: its latest heading on standard
+    // output (a line "== ... ==", without the marks), or empty.
+    virtual std::string program_heading() const { return {}; }
+    // Ends the program with `code`, as INT 21h AH=4Ch would (a back end that
+    // gives up on a run).
+    virtual void end_program(int code) = 0;
 };
 
 class Backend {

@@ -136,6 +136,21 @@ void Machine::write_report(int code) {
     if (!report) std::cerr << "kt: cannot write the exit report " << report_path_ << "\n";
 }
 
+void Machine::note_output(const void* data, size_t count) {
+    const char* text = static_cast<const char*>(data);
+    for (size_t i = 0; i < count; ++i) {
+        const char c = text[i];
+        if (c != '\n' && c != '\r') {
+            if (output_line_.size() < 200) output_line_ += c;
+            continue;
+        }
+        const std::string& l = output_line_;
+        if (l.size() > 6 && l.compare(0, 3, "== ") == 0 && l.compare(l.size() - 3, 3, " ==") == 0)
+            heading_ = l.substr(3, l.size() - 6);
+        output_line_.clear();
+    }
+}
+
 // ----------------------------------------------------------------- waiting
 
 void Machine::idle_wait() {

@@ -62,13 +62,17 @@ public:
     const Vga& vga() const override { return vga_; }
     std::string current_dos_directory() const override { return drives_.current_directory(); }
     bool awaiting_input() const override { return awaiting_input_; }
+    uint64_t ticks_delivered() const override { return ticks_delivered_; }
+    std::string program_heading() const override { return heading_; }
+    void end_program(int code) override { terminate(code); }
+    // The program wrote this to standard output (handle 1).
+    void note_output(const void* data, size_t count);
 
     Vga& vga() { return vga_; }
     DosDrives& drives() { return drives_; }
     DosFiles& files() { return files_; }
     Backend& backend() { return *backend_; }
     const std::string& program_path() const { return program_path_; }
-    uint32_t ticks_delivered() const { return static_cast<uint32_t>(ticks_delivered_); }
 
     // A DOS service begins: the test's hook, then a safe point.
     void dos_service_entry() {
@@ -133,6 +137,7 @@ private:
     uint16_t country_;
     std::function<void(int)> exit_process_;
     std::function<void()> before_dos_call_;
+    std::string output_line_, heading_;  // standard output's unfinished line, its last heading
 
     std::array<isr_t, 256> vectors_{};
     bool in_handler_ = false;       // no tick or break inside a handler

@@ -80,7 +80,9 @@ uint16_t dos_read(dos_handle handle, void* buffer, uint16_t count, uint16_t* don
     return files().read(handle, buffer, count, done);
 }
 uint16_t dos_write(dos_handle handle, const void* buffer, uint16_t count, uint16_t* done) {
-    return files().write(handle, buffer, count, done);
+    kt::DosFiles& f = files();
+    if (handle == 1) machine().note_output(buffer, count);
+    return f.write(handle, buffer, count, done);
 }
 uint16_t dos_delete(const char* path) { return files().remove(path); }
 uint16_t dos_rename(const char* from, const char* to) { return files().rename(from, to); }

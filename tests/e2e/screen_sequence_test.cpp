@@ -188,4 +188,56 @@ TEST_F(ScreenSequence, InstallerInASubdirectoryReadsTheArchiveThere) {
     EXPECT_TRUE(fs::exists(machine.disk('C') / "KESTRANE" / "ONLY.DAT"));
 }
 
+TEST_F(ScreenSequence, ClicksOnTheDriveListEndAndScrollOneLine) {
+    // Seven hard disks: C: and E: to J:, five lines shown. A click holds the
+    // list, which redraws every turn, for one sample only.
+    for (char d = 'F'; d <= 'J'; ++d) machine.add_disk(d);
+    struct Case {
+        const char* what;
+        Script clicks;
+        const char* dir;  // what the directory screen offers
+    };
+    const Case cases[] = {
+        {"the second line", {"click 100 260"}, "E:\\KESTRANE"},
+        {"the down box, then the first line", {"click 568 305", "click 100 245"}, "E:\\KESTRANE"},
+        {"the down box twice, then the last line", {"click 568 305", "click 568 305", "click 100 293"}, "J:\\KESTRANE"},
+        {"the down box three times: the list ends", {"click 568 305", "click 568 305", "click 568 305", "click 100 245"}, "F:\\KESTRANE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunResult r = machine.run(install, concat(c.clicks, {"key Enter", "click 128 330"}));
+        EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+        EXPECT_NE(r.out.find(std::string("\n") + c.dir + "\n"), std::string::npos) << r.out;
+    }
+}
+
+TEST_F(ScreenSequence, ARunLeftWaitingForInputEndsWithCode3NamingItsScreen) {
+    machine.set_env("KT_IDLE_LIMIT", "1");
+    const struct {
+        Script script;
+        const char* screen;
+    } cases[] = {
+        {{}, "Screen 0: drive selection"},
+        {{"key Enter"}, "Screen 1: directory"},
+        {{"key Enter", "key Enter", "key Enter", "key Enter"}, nullptr},  // the script ends the program itself
+    };
+    for (const auto& c : cases) {
+        RunResult r = machine.run(install, c.script);
+        if (!c.screen) {
+            EXPECT_EQ(r.exit_code, 0) << r.err;
+            continue;
+        }
+        SCOPED_TRACE(c.screen);
+        EXPECT_EQ(r.exit_code, 3) << r.out << r.err;
+        EXPECT_EQ(r.report_exit, 3);
+        EXPECT_EQ(r.cwd, "C:\\WORK");
+        EXPECT_EQ(r.err, std::string("kt: the script has ended and the program waited 1 s for input on \"") + c.screen +
+                             "\"; giving up (exit code 3)\n");
+    }
+    machine.set_env("KT_IDLE_LIMIT", "ten");
+    RunResult bad = machine.run(install, {});
+    EXPECT_EQ(bad.exit_code, 2);
+    EXPECT_NE(bad.err.find("KT_IDLE_LIMIT"), std::string::npos) << bad.err;
+}
+
 }  // namespace

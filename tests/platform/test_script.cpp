@@ -84,6 +84,16 @@ TEST(Script, TheStepsOfATimedClickShareItsTiming) {
     for (const ScriptStep& s : steps) EXPECT_TRUE(s.timed);
 }
 
+TEST(Script, AClickIsMovePressAndARelease) {
+    auto steps = parse("click 5 6 right");
+    ASSERT_EQ(steps.size(), 3u);
+    EXPECT_EQ(steps[1].buttons, 2);
+    EXPECT_FALSE(steps[1].ends_click);
+    EXPECT_EQ(steps[2].buttons, 0);
+    EXPECT_TRUE(steps[2].ends_click);
+    EXPECT_FALSE(parse("press; release")[1].ends_click);  // held as long as the script says
+}
+
 TEST(Script, BadCommandsNameTheirLine) {
     struct Case {
         const char* text;
@@ -206,6 +216,64 @@ TEST_F(Delivery, MouseStepsAreSampledOneTickApartAndEachAnswersATurnOfItsOwn) {
         if (seen.empty() || seen.back() != std::array<uint16_t, 3>{sample.x, sample.y, sample.b})
             seen.push_back({sample.x, sample.y, sample.b});
     EXPECT_EQ(seen, (std::vector<std::array<uint16_t, 3>>{{100, 50, 0}, {100, 50, 1}, {100, 50, 0}}));
+}
+
+// The buttons as the timer last sampled them.
+uint16_t sampled_buttons = 0;
+isr_t previous_timer = nullptr;
+void sampling_timer(IntFrame& f) {
+    Regs r;
+    r.ax = 3;
+    int86(0x33, r);
+    sampled_buttons = r.bx;
+    chain_intr(previous_timer, f);
+}
+
+TEST_F(Delivery, AClickEndsAfterOneTurnEvenWhenThePressKeepsTheProgramBusy) {
+    start("click 100 50; key a");
+    sampled_buttons = 0;
+    previous_timer = dos_getvect(0x08);
+    dos_setvect(0x08, sampling_timer);
+    // While pressed, each turn redraws and waits for the display (a held
+    // list); otherwise it waits for input.
+    int pressed_turns = 0;
+    bool key = false;
+    for (int turn = 0; turn < 200 && !key; ++turn) {
+        if (sampled_buttons != 0) {
+            ++pressed_turns;
+            while (inp(0x3DA) & 8) {
+            }
+            while (!(inp(0x3DA) & 8)) {
+            }
+        }
+        key = poll_key() == 0x1E61;
+    }
+    EXPECT_TRUE(key) << "the click never ended";
+    EXPECT_EQ(pressed_turns, 1);
+}
+
+TEST_F(Delivery, AnEndedScriptGivesUpAfterTheIdleLimit) {
+    auto b = std::make_unique<kt::HeadlessBackend>(parse("key a"), 2 * kt::PIT_PER_TICK);
+    backend = b.get();
+    kt::MachineConfig c = two_drive_config(dir);
+    c.report_path = dir / "report.txt";
+    kt::install_machine(std::make_unique<kt::Machine>(std::move(c), std::move(b)));
+    uint16_t done = 0;
+    dos_write(1, "== Screen 9: waiting ==\r\n", 25, &done);
+    testing::internal::CaptureStderr();
+    int code = -1, polls = 0;
+    try {
+        for (; polls < 100; ++polls) event_turn();
+    } catch (const Exited& e) {
+        code = e.code;
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(code, 3);
+    EXPECT_LT(polls, 10);
+    EXPECT_EQ(err,
+              "kt: the script has ended and the program waited 0 s for input on \"Screen 9: waiting\"; "
+              "giving up (exit code 3)\n");
+    EXPECT_EQ(read_file(dir / "report.txt"), "exit=3\ncwd=C:\\\n");
 }
 
 }  // namespace

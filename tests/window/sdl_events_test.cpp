@@ -29,6 +29,7 @@ struct FakeMachine final : kt::MachineInput {
     bool key_buffer_empty() const override { return keys.empty(); }
     const kt::Vga& vga() const override { return chip; }
     std::string current_dos_directory() const override { return "C:\\"; }
+    void end_program(int) override {}
 };
 
 SDL_Event key(SDL_Scancode place, SDL_Keycode symbol, uint16_t mod = 0) {

@@ -1,6 +1,8 @@
 #include "platform/headless/headless_backend.h"
 
+#include <charconv>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -12,12 +14,21 @@
 
 namespace kt {
 
-HeadlessBackend::HeadlessBackend(std::vector<ScriptStep> steps) : steps_(std::move(steps)) {}
+namespace {
+constexpr uint64_t DEFAULT_IDLE_SECONDS = 600;
+constexpr uint64_t MAX_IDLE_SECONDS = 100000000;  // about three years: keeps the clocks in 64 bits
+constexpr int EXIT_SCRIPT_RAN_OUT = 3;
+
+uint64_t next_tick(uint64_t t) { return (t / PIT_PER_TICK + 1) * PIT_PER_TICK; }
+}  // namespace
+
+HeadlessBackend::HeadlessBackend(std::vector<ScriptStep> steps, uint64_t idle_limit)
+    : steps_(std::move(steps)), idle_limit_(idle_limit) {}
 
 bool HeadlessBackend::ready(const MachineInput& in, bool idle, uint64_t limit) const {
     if (script_done()) return false;
     const ScriptStep& s = steps_[next_];
-    if (!idle && !s.timed) return false;
+    if (s.ends_click || (!idle && !s.timed)) return false;
     if (base_ + s.delay * PIT_PER_TICK > limit) return false;
     return s.kind != ScriptStep::Key || in.key_buffer_empty();
 }
@@ -42,7 +53,8 @@ void HeadlessBackend::run_step(MachineInput& in) {
         // The timer samples the mouse at the next tick; the event turn
         // after it acts on what was sampled, and the next step waits
         // until that turn has come back empty.
-        base_ = (now_ / PIT_PER_TICK + 1) * PIT_PER_TICK + 1;
+        sample_tick_ = now_ / PIT_PER_TICK + 1;
+        base_ = next_tick(now_) + 1;
         gap_ = true;
         break;
     case ScriptStep::Shot: {
@@ -60,7 +72,17 @@ void HeadlessBackend::poll(MachineInput& in) {
     if (ready(in, false, now_)) run_step(in);
 }
 
+// A click's release, once its press has been sampled: this wait then lasts
+// until the tick that samples the release.
+bool HeadlessBackend::end_click(MachineInput& in) {
+    if (script_done() || !steps_[next_].ends_click || in.ticks_delivered() < sample_tick_) return false;
+    run_step(in);
+    now_ = next_tick(now_);
+    return true;
+}
+
 void HeadlessBackend::wait_until(MachineInput& in, uint64_t deadline) {
+    if (end_click(in)) return;
     if (gap_ && in.awaiting_input()) {
         // The program comes back empty-handed once before the next step, so
         // each key or mouse change is the answer of an event turn of its own;
@@ -74,13 +96,42 @@ void HeadlessBackend::wait_until(MachineInput& in, uint64_t deadline) {
         return;
     }
     if (deadline <= now_) return;
-    if (script_done() && in.awaiting_input()) {
-        uint64_t ns = (deadline - now_) * 1000000000ull / PIT_HZ;
-        timespec ts{static_cast<time_t>(ns / 1000000000ull), static_cast<long>(ns % 1000000000ull)};
-        nanosleep(&ts, nullptr);
-    }
+    if (script_done() && in.awaiting_input()) return wait_without_input(in, deadline);
     now_ = deadline;
 }
+
+// The script has ended and the program waits for input that can never come.
+void HeadlessBackend::wait_without_input(MachineInput& in, uint64_t deadline) {
+    const uint64_t span = deadline - now_;
+    if (idle_limit_ != 0 && idle_ + span >= idle_limit_) {
+        const std::string screen = in.program_heading();
+        std::cerr << "kt: the script has ended and the program waited " << idle_limit_ / PIT_HZ
+                  << " s for input" << (screen.empty() ? std::string() : " on \"" + screen + "\"")
+                  << "; giving up (exit code 3)\n";
+        in.end_program(EXIT_SCRIPT_RAN_OUT);
+        return;
+    }
+    idle_ += span;
+    uint64_t ns = span * 1000000000ull / PIT_HZ;
+    timespec ts{static_cast<time_t>(ns / 1000000000ull), static_cast<long>(ns % 1000000000ull)};
+    nanosleep(&ts, nullptr);
+    now_ = deadline;
+}
+
+namespace {
+// KT_IDLE_LIMIT: whole seconds.
+uint64_t idle_limit_from_environment() {
+    const char* value = std::getenv("KT_IDLE_LIMIT");
+    if (!value || !*value) return DEFAULT_IDLE_SECONDS;
+    uint64_t seconds = 0;
+    const char* end = value + std::strlen(value);
+    auto [stop, ec] = std::from_chars(value, end, seconds);
+    if (ec != std::errc() || stop != end || seconds > MAX_IDLE_SECONDS)
+        throw std::runtime_error(std::string("KT_IDLE_LIMIT: \"") + value + "\" is not a number of seconds (0 to " +
+                                 std::to_string(MAX_IDLE_SECONDS) + ")");
+    return seconds;
+}
+}  // namespace
 
 std::unique_ptr<Backend> make_headless_backend() {
     const char* inline_script = std::getenv("KT_SCRIPT");
@@ -104,7 +155,7 @@ std::unique_ptr<Backend> make_headless_backend() {
     std::vector<ScriptStep> steps;
     std::string error;
     if (!parse_script(text, steps, error)) throw std::runtime_error(source + " " + error);
-    return std::make_unique<HeadlessBackend>(std::move(steps));
+    return std::make_unique<HeadlessBackend>(std::move(steps), idle_limit_from_environment() * PIT_HZ);
 }
 
 }  // namespace kt

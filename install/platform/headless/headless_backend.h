@@ -12,8 +12,14 @@
 // the script goes on, so that every key is the answer of an event turn (a
 // loop that reads keys until none is waiting) of its own, as when a person
 // types: "key Enter" three times walks three screens.
+// A click's release comes at the program's first wait (for input or for the
+// display) after the tick that sampled its press, and that wait lasts until
+// the next tick, which samples the release: the press is seen by one sample
+// and one event turn, however busy the program keeps itself meanwhile (a
+// held list redraws, and so waits for the display, every turn).
 // Once the script is done, waits for input sleep in real time, so an ended
-// script never spins a core.
+// script never spins a core; when they add up to the idle limit, the run
+// ends with exit code 3 and a line on stderr naming the program's screen.
 #pragma once
 
 #include <memory>
@@ -26,7 +32,9 @@ namespace kt {
 
 class HeadlessBackend final : public Backend {
 public:
-    explicit HeadlessBackend(std::vector<ScriptStep> steps = {});
+    // `idle_limit`: PIT clocks of waiting for input after the script has
+    // ended before the run gives up; 0 for no limit.
+    explicit HeadlessBackend(std::vector<ScriptStep> steps = {}, uint64_t idle_limit = 0);
 
     bool virtual_clock() const override { return true; }
     uint64_t now() const override { return now_; }
@@ -40,16 +48,22 @@ public:
 private:
     bool ready(const MachineInput& in, bool idle, uint64_t limit) const;
     void run_step(MachineInput& in);
+    bool end_click(MachineInput& in);
+    void wait_without_input(MachineInput& in, uint64_t deadline);
 
     std::vector<ScriptStep> steps_;
     size_t next_ = 0;
-    uint64_t now_ = 0;   // PIT clocks
-    uint64_t base_ = 0;  // when the previous step ran (its delays count from here)
-    bool gap_ = false;   // a key or mouse step ran: one empty poll before the next step
+    uint64_t now_ = 0;          // PIT clocks
+    uint64_t base_ = 0;         // when the previous step ran (its delays count from here)
+    bool gap_ = false;          // a key or mouse step ran: one empty poll before the next step
+    uint64_t sample_tick_ = 0;  // the tick that samples the last mouse step
+    uint64_t idle_limit_;       // PIT clocks; 0: none
+    uint64_t idle_ = 0;         // PIT clocks waited for input since the script ended
 };
 
-// From KT_SCRIPT (inline) or KT_SCRIPT_FILE; throws std::runtime_error with
-// a message naming the variable and the line of a bad command.
+// From KT_SCRIPT (inline) or KT_SCRIPT_FILE and KT_IDLE_LIMIT (seconds,
+// default 600, 0 for none); throws std::runtime_error with a message naming
+// the variable (and the line of a bad command).
 std::unique_ptr<Backend> make_headless_backend();
 
 }  // namespace kt

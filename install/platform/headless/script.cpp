@@ -139,7 +139,9 @@ struct Parser {
                 buttons |= bit;
                 add(mouse(), false, timed);
                 buttons &= static_cast<uint16_t>(~bit);
-                add(mouse(), false, timed);
+                ScriptStep release = mouse();
+                release.ends_click = true;
+                add(release, false, timed);
             }
         } else if (cmd == "press" || cmd == "release") {
             uint16_t bit = cmd == "press" ? 1 : 7;

@@ -8,7 +8,8 @@
 //   move X Y       pointer to X (0-639), Y (0-349)
 //   press [left|right|middle]   release [left|right|middle]   (default:
 //                  press left, release every button)
-//   click X Y [left|right|middle]   move, press, release
+//   click X Y [left|right|middle]   move, press, and the release one tick
+//                  after the press was sampled, whatever the program does
 //   wait N         N timer ticks before the next command, which then also
 //                  runs while the program is busy (not only when it waits
 //                  for input)
@@ -31,12 +32,13 @@ struct ScriptStep {
                 Mouse,
                 Shot,
                 Pause } kind = Pause;
-    uint16_t word = 0;     // Key
-    int x = 0, y = 0;      // Mouse: the pointer after the step
-    uint16_t buttons = 0;  // Mouse: the buttons held after the step
-    std::string file;      // Shot
-    uint32_t delay = 0;    // timer ticks after the previous step
-    bool timed = false;    // a wait came first: may run at any safe point once due
+    uint16_t word = 0;        // Key
+    int x = 0, y = 0;         // Mouse: the pointer after the step
+    uint16_t buttons = 0;     // Mouse: the buttons held after the step
+    std::string file;         // Shot
+    uint32_t delay = 0;       // timer ticks after the previous step
+    bool timed = false;       // a wait came first: may run at any safe point once due
+    bool ends_click = false;  // a click's release: see HeadlessBackend
     int line = 0;
 };
 
