@@ -155,6 +155,10 @@ void Machine::note_output(const void* data, size_t count) {
 
 void Machine::idle_wait() {
     if (in_handler_) return;  // a handler never waits: time stands still for it
+    // What the program wrote is out before it waits for the user, so a run
+    // can be followed as it goes (a no-op when nothing is buffered).
+    std::fflush(stdout);
+    std::fflush(stderr);
     awaiting_input_ = true;
     uint64_t deadline = (backend_->now() / PIT_PER_TICK + 1) * PIT_PER_TICK;
     backend_->wait_until(*this, deadline);
