@@ -274,7 +274,8 @@ uint16_t dos_find_first(const char* pattern, uint16_t attributes, DosFindData* f
     std::memset(found, 0, sizeof *found);
     found->attributes = S_ISDIR(st.st_mode) ? DOS_ATTR_DIRECTORY : DOS_ATTR_ARCHIVE;
     found->size = static_cast<uint32_t>(st.st_size);
-    std::snprintf(found->name, sizeof found->name, "%s", upper(fs::path(host).filename().string()).c_str());
+    // Cut to the record's 12 characters; the memset above left the terminator.
+    upper(fs::path(host).filename().string()).copy(found->name, sizeof found->name - 1);
     return 0;
 }
 
