@@ -4,15 +4,21 @@
 # script that walks every screen with Enter. Prints what the installer shows
 # and where it left the DOS prompt.
 #
-# Usage: tools/run_demo.sh [build-dir]   (default: build)
+# Usage: tools/run_demo.sh [build-dir | install-prefix]   (default: build)
+# An install prefix is a folder `cmake --install` or the package filled.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
-installer=$build/install/flow/install
-cd_folder=$build/demo_cd
+if [ -x "$build/bin/install" ]; then
+  installer=$build/bin/install
+  cd_folder=$build/share/kestrane-cd/demo_cd
+else
+  installer=$build/install/flow/install
+  cd_folder=$build/demo_cd
+fi
 for need in "$installer" "$cd_folder"; do
   if [ ! -e "$need" ]; then
-    echo "run_demo: $need is missing; build it first (cmake --build $build --target install demo_cd)" >&2
+    echo "run_demo: $need is missing; build it first (cmake --build $build --target installer_intl demo_cd)" >&2
     exit 1
   fi
 done
