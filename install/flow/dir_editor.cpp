@@ -106,6 +106,13 @@ void draw_dir_field() {
     }
 }
 
+// Esc: the whole name goes; the editor's turn then redraws the field.
+void clear_dir_name(int16_t) {
+    name()[0] = '\0';
+    cursor_pos = 0;
+    name_edited = 1;
+}
+
 void dir_editor() {
     uint8_t ch = static_cast<uint8_t>(last_key_char);
     uint8_t scan = static_cast<uint8_t>(last_key_scan);

@@ -39,6 +39,9 @@ int16_t message_dialog(const char* label) {
     console_write(label);
     console_line("]");
     set_message_panel(24, 88, 592, 174);
+    // Enter and Esc close every dialog, also one shown before any screen
+    // has installed its keys.
+    install_keys(global_keys);
     LayerPaint saved_paint = screen_layer.paint;
     Widget* saved_widgets = screen_layer.widgets;
     screen_layer.paint = paint_dialog;

@@ -33,6 +33,7 @@ void enter_directory_screen() {
     last_key_char = 0;
     last_key_scan = 0;
     idle_hooks = &dir_editor_hook;
+    install_keys(directory_screen_keys);
 }
 
 void enter_size_screen() {
@@ -41,6 +42,7 @@ void enter_size_screen() {
     set_message_panel(24, 88, 592, 112);
     screen_layer.widgets = &size_boxes[0];
     select_size(0);
+    install_keys(size_screen_keys);
 }
 
 // A name typed with a backslash at its end ("NEW\SUB\") names no further

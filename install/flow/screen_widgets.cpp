@@ -69,6 +69,28 @@ const KeyBinding drive_screen_keys_fixed[] = {
     {0, nullptr, 0},
 };
 
+// Esc deletes the whole name, as the screen's help text says; Quit quits.
+const KeyBinding directory_screen_keys[] = {
+    {0x01, clear_dir_name, 0},
+    {0x1C, set_result, 1},
+    {0, nullptr, 0},
+};
+
+// The size is chosen with keys as well as with the mouse: the arrows move
+// the choice, the digits pick a box.
+const KeyBinding size_screen_keys[] = {
+    {0x4B, move_size, -1},
+    {0x48, move_size, -1},
+    {0x4D, move_size, 1},
+    {0x50, move_size, 1},
+    {0x02, choose_size, 0},
+    {0x03, choose_size, 1},
+    {0x04, choose_size, 2},
+    {0x01, set_result, -1},
+    {0x1C, set_result, 1},
+    {0, nullptr, 0},
+};
+
 void layout_widgets() {
     drive_list_widget.x = drive_list_rect[0];
     drive_list_widget.y = drive_list_rect[1];

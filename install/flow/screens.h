@@ -24,6 +24,8 @@ extern Layer screen_layer;
 extern const KeyBinding global_keys[];
 extern const KeyBinding drive_screen_keys[];
 extern const KeyBinding drive_screen_keys_fixed[];  // builds without a language choice
+extern const KeyBinding directory_screen_keys[];
+extern const KeyBinding size_screen_keys[];
 
 // Build geometry into the widget records, and the drive count into the list.
 void layout_widgets();
@@ -50,9 +52,11 @@ void move_drive(int16_t delta);
 void pick_drive(int16_t index);
 void select_size(int16_t i);
 void choose_size(int16_t i);
+void move_size(int16_t delta);
 void draw_size_labels();
 void draw_bar(int16_t y, uint32_t done, uint32_t total);
 void dir_editor();
+void clear_dir_name(int16_t);
 void draw_dir_field();
 void play_opening();
 

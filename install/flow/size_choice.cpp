@@ -19,6 +19,12 @@ void choose_size(int16_t i) {
     refresh_screen();
 }
 
+void move_size(int16_t delta) {
+    int16_t i = static_cast<int16_t>(install_size + delta);
+    choose_size(i < 0 ? 0 : i > 2 ? 2
+                                  : i);
+}
+
 void draw_size_labels() {
     sunken_box(size_band_rect[0], size_band_rect[1], size_band_rect[2], size_band_rect[3], 8);
     for (int i = 0; i < 3; ++i) {

@@ -45,6 +45,8 @@ Machine::Machine() {
     start_folder_ = disk('C');
     // The host's locale would otherwise choose the language.
     env_["KT_COUNTRY"] = "1";
+    // A script that runs out ends the run soon, with exit code 3.
+    env_["KT_IDLE_LIMIT"] = "2";
 }
 
 Machine::~Machine() {

@@ -96,7 +96,7 @@ TEST(Language, FlagButtonsChooseTheirLanguageAndTheLabelsFollow) {
     Machine machine;
     machine.set_env("KT_COUNTRY", "1");
     // Flags at x 72, 216, 360, 504 (64 by 32) on y 200: Italian, then French.
-    RunResult r = machine.run(install, {"click 536 216", "click 248 216", "key Enter", "key Esc"});
+    RunResult r = machine.run(install, {"click 536 216", "click 248 216", "key Enter", "click 128 330"});
     EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
     EXPECT_EQ(languages_shown(r.out), (std::vector<int>{EN, IT, FR, -1})) << r.out;
     // The directory screen in French, with its buttons' French labels.

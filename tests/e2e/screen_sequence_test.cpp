@@ -3,6 +3,9 @@
 // exit code and the DOS directory the user is left in.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "installer_run.h"
 
 namespace {
@@ -60,7 +63,7 @@ TEST_F(ScreenSequence, DrivesButtonReturnsToTheDriveListWithTheDriveKept) {
     // Down picks E:, forward twice, back with Drives, forward again: the
     // directory screen offers the default name on E: once more.
     RunResult r = machine.run(install, {"key Down", "key Enter", "key Enter", "click 320 330", "key Enter",
-                                        "key Esc"});
+                                        "click 128 330"});
     EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
     EXPECT_EQ(r.cwd, "C:\\WORK");
     std::vector<std::string> shown = e2e::screens_shown(r.out);
@@ -79,6 +82,7 @@ TEST_F(ScreenSequence, EscOrBreakOnTheFirstThreeScreensEndsWhereTheUserStarted) 
     const std::string ways_out[] = {"key Esc", "ctrl-c", "ctrl-break"};
     for (int screen = 0; screen < 3; ++screen) {
         for (const std::string& way_out : ways_out) {
+            if (screen == 1 && way_out == "key Esc") continue;  // there Esc deletes the name
             SCOPED_TRACE("screen " + std::to_string(screen) + ", " + way_out);
             RunResult r = machine.run(install, concat(to_screen[screen], {way_out}));
             EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
@@ -146,12 +150,15 @@ TEST_F(ScreenSequence, NoWritableDriveEndsWithTheErrorBeforeAnyScreen) {
     machine.remove_disk('E');
     machine.start_in(machine.disk('D'));
     machine.set_env("KT_MOUSE", "none");
-    // No key is bound yet: only a break key ends the dialog.
-    RunResult r = machine.run(install, {"key Enter", "key Esc", "ctrl-c"});
-    EXPECT_EQ(r.exit_code, 10) << r.out << r.err;
-    EXPECT_EQ(r.cwd, "D:\\");
-    EXPECT_TRUE(e2e::screens_shown(r.out).empty());
-    EXPECT_NE(r.out.find("Unable to find suitable drive to install program on."), std::string::npos) << r.out;
+    // No screen has bound its keys yet; Enter and Esc close the dialog all the same.
+    for (const std::string key : {"key Enter", "key Esc"}) {
+        SCOPED_TRACE(key);
+        RunResult r = machine.run(install, {key});
+        EXPECT_EQ(r.exit_code, 10) << r.out << r.err;
+        EXPECT_EQ(r.cwd, "D:\\");
+        EXPECT_TRUE(e2e::screens_shown(r.out).empty());
+        EXPECT_NE(r.out.find("Unable to find suitable drive to install program on."), std::string::npos) << r.out;
+    }
 }
 
 TEST_F(ScreenSequence, OneDriveLeavesOutTheDrivesButton) {
@@ -238,6 +245,74 @@ TEST_F(ScreenSequence, ARunLeftWaitingForInputEndsWithCode3NamingItsScreen) {
     RunResult bad = machine.run(install, {});
     EXPECT_EQ(bad.exit_code, 2);
     EXPECT_NE(bad.err.find("KT_IDLE_LIMIT"), std::string::npos) << bad.err;
+}
+
+TEST_F(ScreenSequence, EscOnTheDirectoryScreenDeletesTheWholeName) {
+    machine.remove_disk('E');
+    const struct {
+        Script keys;
+        const char* path;  // what the install-size screen shows
+    } cases[] = {
+        {{"key Esc"}, "C:\\"},
+        {{"key Esc", "type games"}, "C:\\GAMES"},
+        {{"key Left", "key Esc", "type x"}, "C:\\X"},        // wherever the caret was
+        {{"key Esc", "key Esc", "type .a\\b"}, "C:\\A\\B"},  // a name cannot start with a dot
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        RunResult r = machine.run(install, concat(concat({"key Enter"}, c.keys), {"key Enter", "key Esc"}));
+        EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+        EXPECT_EQ(e2e::screens_shown(r.out), (std::vector<std::string>{"0", "1", "2"})) << r.out;
+        EXPECT_NE(r.out.find(std::string("Install to ") + c.path + "\n"), std::string::npos) << r.out;
+    }
+}
+
+TEST_F(ScreenSequence, KeysChooseTheInstallSizeAsAClickOnItsBoxDoes) {
+    // The pointer rests where the click put it, so the pictures can match.
+    const int box_x[] = {72, 248, 424};
+    const struct {
+        Script keys;
+        int size;
+    } cases[] = {
+        {{"key Right"}, 1},
+        {{"key Down"}, 1},
+        {{"key 2"}, 1},
+        {{"key 3"}, 2},
+        {{"key Right", "key Right", "key Right"}, 2},
+        {{"key 3", "key Up"}, 1},
+        {{"key Left"}, 0},
+        {{"key 2", "key 1"}, 0},
+    };
+    const fs::path shots = machine.root() / "shots";
+    fs::create_directories(shots);
+    auto shot = [&](const Script& steps, const std::string& name) {
+        fs::path file = shots / (name + ".png");
+        RunResult r = machine.run(install, concat(concat({"key Enter", "key Enter"}, steps),
+                                                  {"shot " + file.string(), "key Esc"}));
+        EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    std::string clicked[3];
+    for (int i = 0; i < 3; ++i) {
+        const std::string at = std::to_string(box_x[i]) + " 236";
+        clicked[i] = shot({"move " + std::to_string(box_x[(i + 1) % 3]) + " 236", "click " + at}, "click" + std::to_string(i));
+        ASSERT_FALSE(clicked[i].empty());
+    }
+    EXPECT_NE(clicked[0], clicked[1]);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys.back());
+        const std::string keyed = shot(concat({"move " + std::to_string(box_x[c.size]) + " 236"}, c.keys), "keys");
+        EXPECT_TRUE(keyed == clicked[c.size]) << "the picture differs from a click on box " << c.size;
+    }
+}
+
+TEST_F(ScreenSequence, AnInstallOfTheNormalSizeWithKeysAlone) {
+    machine.set_env("KT_MOUSE", "none");
+    e2e::write_archive(machine.disk('D') / "KESTR_E2.CMP", {{"KESTR.EXE", "game"}, {"DATA\\MORE.DAT", "more"}});
+    RunResult r = machine.run(install, {"key Enter", "key Enter", "key 2", "key Enter", "key Enter"});
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    EXPECT_TRUE(fs::exists(machine.disk('C') / "KESTRANE" / "DATA" / "MORE.DAT"));
 }
 
 }  // namespace
