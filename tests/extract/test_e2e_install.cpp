@@ -164,6 +164,13 @@ TEST(EndToEnd, EveryBuildInstallsTheDemoCd) {
         EXPECT_NE(o.out.find("C:\\" + std::string(c.build->dir) + "\\SOUND\\CLICK.VOC"), std::string::npos) << o.out;
         EXPECT_EQ(o.out.find("== Message =="), std::string::npos) << o.out;
         expect_demo_installed(run, *c.build, archive_name(*c.build, c.size, c.letter), c.lang_line);
+        // The finished screen's last command starts the game: the demo holds that program.
+        const std::string cd_line = "\n CD \\" + std::string(c.build->dir) + "\n ";
+        const size_t at = o.out.find(cd_line);
+        ASSERT_NE(at, std::string::npos) << o.out;
+        const size_t start = at + cd_line.size();
+        const std::string command = o.out.substr(start, o.out.find('\n', start) - start);
+        EXPECT_TRUE(fs::exists(run.c() / c.build->dir / (command + ".EXE"))) << command << ".EXE is not installed";
     }
 }
 

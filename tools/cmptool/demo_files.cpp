@@ -47,22 +47,23 @@ void put_text(const fs::path& root, const std::string& name, const std::string& 
 
 struct LanguageText {
     char letter;
+    const char* program;  // the game's program, as that language's installer names it
     const char* readme;
     const char* strings;
 };
 
 const LanguageText texts[] = {
-    {'E', "Kestrane - read me\n\nStart the game by typing KESTR in the game's directory.\nThe CD must stay in the drive while you play.\n",
+    {'E', "KESTR.EXE", "Kestrane - read me\n\nStart the game by typing KESTR in the game's directory.\nThe CD must stay in the drive while you play.\n",
      "NEW GAME\nLOAD GAME\nSAVE GAME\nOPTIONS\nQUIT\nThe gate is locked.\nYou hear footsteps.\n"},
-    {'F', "Kestrane - lisez-moi\n\nTapez KESTR dans le repertoire du jeu pour commencer.\nLe CD doit rester dans le lecteur pendant la partie.\n",
+    {'F', "KESTR.EXE", "Kestrane - lisez-moi\n\nTapez KESTR dans le repertoire du jeu pour commencer.\nLe CD doit rester dans le lecteur pendant la partie.\n",
      "NOUVELLE PARTIE\nCHARGER\nSAUVEGARDER\nOPTIONS\nQUITTER\nLa porte est fermee.\nVous entendez des pas.\n"},
-    {'S', "Kestrane - leame\n\nEscriba KESTR en el directorio del juego para empezar.\nEl CD debe quedar en la unidad durante el juego.\n",
+    {'S', "KESTR.EXE", "Kestrane - leame\n\nEscriba KESTR en el directorio del juego para empezar.\nEl CD debe quedar en la unidad durante el juego.\n",
      "NUEVA PARTIDA\nCARGAR\nGUARDAR\nOPCIONES\nSALIR\nLa puerta esta cerrada.\nOyes pasos.\n"},
-    {'I', "Kestrane - leggimi\n\nScrivete KESTR nella directory del gioco per iniziare.\nIl CD deve restare nel lettore durante il gioco.\n",
+    {'I', "KESTR.EXE", "Kestrane - leggimi\n\nScrivete KESTR nella directory del gioco per iniziare.\nIl CD deve restare nel lettore durante il gioco.\n",
      "NUOVA PARTITA\nCARICA\nSALVA\nOPZIONI\nESCI\nIl cancello e chiuso.\nSenti dei passi.\n"},
-    {'G', "Orlaven - Liesmich\n\nStarten Sie das Spiel mit ORLAVEN im Spielverzeichnis.\nDie CD muss waehrend des Spiels im Laufwerk bleiben.\n",
+    {'G', "ORLAVEN.EXE", "Orlaven - Liesmich\n\nStarten Sie das Spiel mit ORLAVEN im Spielverzeichnis.\nDie CD muss waehrend des Spiels im Laufwerk bleiben.\n",
      "NEUES SPIEL\nSPIEL LADEN\nSPIEL SICHERN\nOPTIONEN\nENDE\nDas Tor ist verschlossen.\nSie hoeren Schritte.\n"},
-    {'D', "Kestrane - lees mij\n\nStart het spel door KESTR in te tikken in de spel-directory.\nDe CD moet tijdens het spelen in de speler blijven.\n",
+    {'D', "KESTR.EXE", "Kestrane - lees mij\n\nStart het spel door KESTR in te tikken in de spel-directory.\nDe CD moet tijdens het spelen in de speler blijven.\n",
      "NIEUW SPEL\nLADEN\nOPSLAAN\nOPTIES\nSTOPPEN\nDe poort is op slot.\nJe hoort voetstappen.\n"},
 };
 
@@ -131,7 +132,7 @@ void write_game(char letter, int size, const fs::path& root) {
     put_text(root, "INSTALL.DAT", "path=D:\\\nsound=on\nmusic=on\nlanguage=" + code + "\ndetail=high\n");
     put_text(root, "README.TXT", text->readme);
     put_text(root, "TEXT/STRINGS.TXT", text->strings);
-    put(root, "KESTR.EXE", noise(r, 24000));
+    put(root, text->program, noise(r, 24000));
     put(root, "DATA/LEVEL01.MAP", level_map(r, 64, 64));
     put(root, "SOUND/CLICK.VOC", voice(r, 3000, 0.9));
     if (size >= 2) {
