@@ -48,7 +48,7 @@ fi
 # The normal build (the programs people run) and the sanitizer build.
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKT_WERROR=ON -DKT_BUILD_TESTS=ON -DKT_BUILD_BENCH=ON >/dev/null
 cmake --build build -j"$jobs"
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKT_WERROR=ON -DKT_SANITIZE=ON -DKT_BUILD_BENCH=OFF >/dev/null
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKT_WERROR=ON -DKT_SANITIZE=ON -DKT_BUILD_BENCH=OFF -DKT_DECODE_ZLIB=ON >/dev/null
 cmake --build build-asan -j"$jobs"
 # The Windows programs, cross-built for 32-bit Windows.
 if [ -f autorun/CMakeLists.txt ]; then

@@ -1,8 +1,7 @@
-#include <zlib.h>
-
 #include <cstdlib>
 #include <cstring>
 
+#include "extract/decode_engine.h"
 #include "extract/extract.h"
 #include "extract/unpack_state.h"
 #include "flow/flow.h"
@@ -18,8 +17,6 @@ char archive_path[80];
 dos_handle archive_handle = -1;
 ArchiveHeader header;
 static int32_t packed_left;  // compressed bytes the decoder may still take
-static z_stream inflater;
-static bool inflater_open;
 
 uint32_t progress_read = 0;
 uint32_t progress_total = 0x7FFFFFFF;  // an empty overall bar until the header is read
@@ -48,30 +45,22 @@ static uint32_t read_header_field() {
     return read_le32(bytes);
 }
 
-static void end_inflater() {
-    if (inflater_open)
-        inflateBackEnd(&inflater);
-    inflater_open = false;
-}
-
 [[noreturn]] static void stream_fault() {
-    end_inflater();
     fatal_error(errPackedRead, archive_path);
 }
 
 // Reads the next 8192 bytes of the archive; the decoder is handed no more of
 // them than packed_size allows, the rest only counts as read.
-static void refill_input() {
+static uint32_t refill_input() {
     uint16_t done = 0;
     if (dos_read(archive_handle, in_buf, IN_BUF_SIZE, &done) != 0 || done == 0) {
-        end_inflater();
+        decode_release();
         fatal_error(errReadFile, archive_name);
     }
     progress_read += done;
     uint32_t usable = static_cast<uint32_t>(packed_left) < done ? static_cast<uint32_t>(packed_left) : done;
     packed_left -= static_cast<int32_t>(usable);
-    inflater.next_in = in_buf;
-    inflater.avail_in = usable;
+    return usable;
 }
 
 // The decoder can never take more than the archive holds after its header,
@@ -98,40 +87,20 @@ static void take_directory_buffer() {
 
 // The decoder asks for input only when it has used up what it was given; it
 // starves (and the stream is at fault) once packed_size bytes are used.
-static unsigned take_input(void*, unsigned char** next) {
+static uint32_t take_input(const uint8_t** next) {
     if (packed_left <= 0)
         return 0;
-    refill_input();
-    *next = inflater.next_in;
-    return inflater.avail_in;
+    *next = in_buf;
+    return refill_input();
 }
 
-static uint32_t last_window;  // bytes of the last, partly filled window
-
-// The decoder writes straight into work.window and hands it over whenever it
-// is full. The partly filled last window comes also when the stream is at
-// fault, so it waits until the decoder says how the stream ended.
-static int take_output(void*, unsigned char* window, unsigned length) {
-    if (length == WINDOW_SIZE)
-        flush_output(window, WINDOW_SIZE);
-    else
-        last_window = length;
-    return 0;
-}
-
-static void decode_stream() {
-    std::memset(&inflater, 0, sizeof inflater);
-    if (inflateBackInit(&inflater, 15, work.window) != Z_OK)
+// The partly filled last window comes back also when the stream is at fault,
+// so it is flushed only once the decoder says the stream ended well.
+static void decode_archive_stream() {
+    uint32_t last_fill = 0;
+    if (decode_stream(work.window, WINDOW_SIZE, take_input, flush_output, &last_fill) != DECODE_FINISHED)
         stream_fault();
-    inflater_open = true;
-    last_window = 0;
-    // Raw deflate data; a bad stream, or one that wants more than
-    // packed_size bytes, is a fault.
-    int ret = inflateBack(&inflater, take_input, nullptr, take_output, nullptr);
-    if (ret != Z_STREAM_END)
-        stream_fault();
-    end_inflater();
-    flush_output(work.window, last_window);
+    flush_output(work.window, last_fill);
 }
 
 void unpack_archive() {
@@ -144,7 +113,7 @@ void unpack_archive() {
     dir_left = header.dir_size;
     take_directory_buffer();
     run_crc = 0;
-    decode_stream();
+    decode_archive_stream();
     check_stream_end();
     std::free(dir_buf);
     dir_buf = nullptr;
@@ -161,7 +130,7 @@ void run_install() {
 }
 
 void extract_reset() {
-    end_inflater();
+    decode_release();
     if (out_handle != -1)
         dos_close(out_handle);
     if (archive_handle != -1)

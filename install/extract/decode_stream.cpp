@@ -1,0 +1,62 @@
+#include "extract/decode_engine.h"
+
+#if defined(KT_HAVE_ISAL) && !defined(KT_DECODE_ZLIB)
+const DecodeEngine* decode_engine = &isal_engine;
+#else
+const DecodeEngine* decode_engine = &zlib_engine;
+#endif
+
+static const DecodeEngine* started;  // the engine a decode left running
+
+void decode_release() {
+    if (started != nullptr)
+        started->end();
+    started = nullptr;
+}
+
+// After a step that filled the window the engine may hold more output, so it
+// gets room again before it gets input; input is asked for only after a step
+// that stopped for want of it. A step with input and room that used neither
+// would be taken again forever: no sound engine does that.
+static DecodeEnd run_steps(uint8_t* window, uint32_t window_size, DecodeInputFn take_input,
+                           DecodeWindowFn take_window, uint32_t* last_fill) {
+    DecodeBuffers io = {nullptr, 0, window, window_size};
+    for (;;) {
+        DecodeBuffers before = io;
+        DecodeStep step = started->step(&io);
+        if (step == STEP_FAULT)
+            return DECODE_DAMAGED;
+        bool full = io.avail_out == 0;
+        if (full) {
+            take_window(window, window_size);
+            io.next_out = window;
+            io.avail_out = window_size;
+        }
+        if (step == STEP_END) {
+            *last_fill = window_size - io.avail_out;
+            return DECODE_FINISHED;
+        }
+        if (full)
+            continue;
+        if (io.avail_in != 0) {
+            if (io.avail_in == before.avail_in && io.avail_out == before.avail_out)
+                return DECODE_DAMAGED;
+            continue;
+        }
+        io.avail_in = take_input(&io.next_in);
+        if (io.avail_in == 0)
+            return DECODE_STARVED;
+    }
+}
+
+DecodeEnd decode_stream(uint8_t* window, uint32_t window_size, DecodeInputFn take_input, DecodeWindowFn take_window,
+                        uint32_t* last_fill) {
+    decode_release();
+    *last_fill = 0;
+    if (!decode_engine->start())
+        return DECODE_DAMAGED;
+    started = decode_engine;
+    DecodeEnd end = run_steps(window, window_size, take_input, take_window, last_fill);
+    decode_release();
+    return end;
+}
