@@ -1,10 +1,17 @@
 // The CD maker's tool as its users run it.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
 
 #include <functional>
 
 #include "archive_kit.h"
+#include "cmp_archive.h"
 #include "extract/archive_format.h"
+#include "extract/decode_engine.h"
 
 namespace fs = std::filesystem;
 using kit::Bytes;
@@ -131,11 +138,239 @@ TEST(Cmptool, RefusesNamesTheInstallerRefuses) {
     Result r = cmptool("pack " + q(f.game()) + " " + q(f.archive()));
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find("too long"), std::string::npos) << r.out;
+    // Every name DOS refuses, each with its reason, all in one run.
+    Folder h;
+    const char* bad[] = {"A+B.TXT", "NOTES[1].TXT", "semi;colon", "\xe6\x97\xa5\xe6\x9c\xac.txt"};
+    const char* reasons[] = {"'+' is a character DOS refuses", "'[' is a character DOS refuses",
+                             "';' is a character DOS refuses", "code page 437"};
+    for (const char* name : bad)
+        kit::write_bytes(h.game() / name, kit::text("x"));
+    // 67 characters fit under C:\KESTRANE\ in 79; 68 do not.
+    kit::write_bytes(h.game() / (std::string(63, 'f') + ".txt"), kit::text("x"));
+    kit::write_bytes(h.game() / (std::string(64, 'g') + ".txt"), kit::text("x"));
+    r = cmptool("pack " + q(h.game()) + " " + q(h.archive()));
+    EXPECT_EQ(r.status, 1) << r.out;
+    for (const char* reason : reasons)
+        EXPECT_NE(r.out.find(reason), std::string::npos) << reason << "\n"
+                                                         << r.out;
+    EXPECT_NE(r.out.find("GGGG.TXT\" would be refused by the installer: too long: under the default folder "
+                         "C:\\KESTRANE the output path would be 80 characters long"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.out.find("FFFF.TXT"), std::string::npos) << r.out;
+    EXPECT_FALSE(fs::exists(h.archive()));
+    EXPECT_FALSE(fs::exists(h.tmp.path / "KESTR_E2.CMP.part"));
+
     Folder g;
     kit::write_bytes(g.game() / "Readme.txt", kit::text("x"));
     r = cmptool("pack " + q(g.game()) + " " + q(g.archive()));
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find("clash"), std::string::npos) << r.out;
+}
+
+// Names outside ASCII travel in code page 437, as the installer reads them.
+TEST(Cmptool, NamesTravelInCodePage437) {
+    kit::TempDir tmp("kt-cmptool");
+    kit::write_bytes(tmp.path / "game" / "caf\xc3\xa9.txt", kit::text("x"));
+    ASSERT_EQ(cmptool("pack " + q(tmp.path / "game") + " " + q(tmp.path / "KESTR_E1.CMP")).status, 0);
+    Bytes archive = kit::read_bytes(tmp.path / "KESTR_E1.CMP");
+    std::string stored;
+    cmp::read_archive(archive, [&](const cmp::ListedEntry& e, const Bytes&) { stored = e.name; });
+    EXPECT_EQ(stored, "CAF\x82.TXT");
+    Result unpack = cmptool("unpack " + q(tmp.path / "KESTR_E1.CMP") + " " + q(tmp.path / "out"));
+    ASSERT_EQ(unpack.status, 0) << unpack.out;
+    EXPECT_TRUE(fs::exists(tmp.path / "out" / "CAF\xc3\xa9.TXT"));
+}
+
+// Links in the folder being packed, the archive inside it, its name, and the
+// line that sums the pack up.
+TEST(Cmptool, PackSaysWhatItLeavesOutAndWhatItMade) {
+    Folder f;
+    kit::TempDir outside("kt-cmptool-outside");
+    kit::write_bytes(outside.path / "secret" / "S.TXT", kit::text("s"));
+    fs::create_directory_symlink(outside.path / "secret", f.game() / "linked");
+    Result r = cmptool("pack " + q(f.game()) + " " + q(f.archive()));
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find("linked: a symbolic link to a folder: refused, not followed"), std::string::npos) << r.out;
+    EXPECT_FALSE(fs::exists(f.archive()));
+    fs::remove(f.game() / "linked");
+
+    // Written into the folder it packs, twice: never packed into itself.
+    fs::path inside = f.game() / "KESTR_E2.CMP";
+    for (int round = 0; round < 2; ++round) {
+        r = cmptool("pack " + q(f.game()) + " " + q(inside));
+        ASSERT_EQ(r.status, 0) << r.out;
+    }
+    EXPECT_NE(r.out.find("left out: it is the archive being written"), std::string::npos) << r.out;
+    cmp::ArchiveInfo info = cmp::read_archive(kit::read_bytes(inside), {});
+    EXPECT_EQ(info.entry_count, 4u);
+    EXPECT_EQ(r.out.find("warning"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(": 4 files, 110007 bytes packed into " + std::to_string(fs::file_size(inside)) + " bytes ("),
+              std::string::npos)
+        << r.out;
+
+    for (const char* name : {"game.cmp", "KESTR_X1.CMP", "KESTR_E4.CMP", "KESTR_E1.ZIP"}) {
+        SCOPED_TRACE(name);
+        r = cmptool("pack " + q(f.game()) + " " + q(f.tmp.path / name));
+        EXPECT_EQ(r.status, 0) << r.out;
+        EXPECT_NE(r.out.find("warning: "), std::string::npos) << r.out;
+    }
+    r = cmptool("pack " + q(f.game()) + " " + q(f.tmp.path / "kestr_d3.cmp"));
+    EXPECT_EQ(r.out.find("warning"), std::string::npos) << r.out;
+}
+
+// Every level packs what the reference engine reads back as it went in; the
+// higher levels pack smaller.
+TEST(Cmptool, EveryLevelReadsBackThroughZlib) {
+    Folder f;
+    const DecodeEngine* build_engine = decode_engine;
+    decode_engine = &zlib_engine;
+    size_t smallest_low = 0;
+    for (int level = 1; level <= 12; ++level) {
+        SCOPED_TRACE(level);
+        ASSERT_EQ(cmptool("pack --level " + std::to_string(level) + " " + q(f.game()) + " " + q(f.archive())).status,
+                  0);
+        Bytes archive = kit::read_bytes(f.archive());
+        std::map<std::string, Bytes> files;
+        cmp::read_archive(archive, [&](const cmp::ListedEntry& e, const Bytes& d) { files[e.name] = d; });
+        EXPECT_EQ(files["DATA\\MAPS\\L1.MAP"], kit::pattern(70000, 3));
+        EXPECT_EQ(files["SOUND\\INTRO.VOC"], kit::smooth(40000, 1));
+        EXPECT_EQ(files["README.TXT"], kit::text("hello\r\n"));
+        EXPECT_TRUE(files.count("EMPTY.PAL"));
+        if (level == 1)
+            smallest_low = archive.size();
+        if (level == 12) {
+            EXPECT_LT(archive.size(), smallest_low);
+        }
+    }
+    decode_engine = build_engine;
+}
+
+// Links already in the target: a folder link, a file link, a dangling link,
+// and a FIFO. None is followed or opened; the entry is named, and nothing in
+// the target or outside it changes.
+TEST(Cmptool, UnpackFollowsNoLinkAndChangesNothingOnRefusal) {
+    Folder f;
+    ASSERT_EQ(cmptool("pack " + q(f.game()) + " " + q(f.archive())).status, 0);
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& target, const fs::path& outside)> plant;
+        const char* refused;  // the entry the message names
+    } cases[] = {
+        {"folder link", [](const fs::path& t, const fs::path& o) { fs::create_directory_symlink(o, t / "DATA"); },
+         "/DATA: a symbolic link is in the way"},
+        {"folder link deeper",
+         [](const fs::path& t, const fs::path& o) {
+             fs::create_directories(t / "DATA");
+             fs::create_directory_symlink(o, t / "DATA" / "MAPS");
+         },
+         "/DATA/MAPS: a symbolic link is in the way"},
+        {"file link", [](const fs::path& t, const fs::path& o) { fs::create_symlink(o / "victim", t / "README.TXT"); },
+         "/README.TXT: a symbolic link is in the way"},
+        {"dangling link",
+         [](const fs::path& t, const fs::path& o) { fs::create_symlink(o / "made_outside", t / "README.TXT"); },
+         "/README.TXT: a symbolic link is in the way"},
+        {"FIFO", [](const fs::path& t, const fs::path&) { ASSERT_EQ(mkfifo((t / "README.TXT").c_str(), 0644), 0); },
+         "/README.TXT: not a plain file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        kit::TempDir outside("kt-cmptool-outside");
+        kit::write_bytes(outside.path / "victim", kit::text("keep"));
+        fs::path target = f.tmp.path / "target";
+        fs::remove_all(target);
+        fs::create_directories(target);
+        kit::write_bytes(target / "KEPT.TXT", kit::text("old"));
+        c.plant(target, outside.path);
+        std::vector<std::string> before;
+        for (const auto& e : fs::recursive_directory_iterator(target))
+            before.push_back(e.path().string());
+        Result r = cmptool("unpack " + q(f.archive()) + " " + q(target));
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_NE(r.out.find(target.string() + c.refused), std::string::npos) << r.out;
+        auto out = kit::tree(outside.path);
+        EXPECT_EQ(out.size(), 1u);
+        EXPECT_EQ(out["victim"], kit::text("keep"));
+        std::vector<std::string> after;
+        for (const auto& e : fs::recursive_directory_iterator(target))
+            after.push_back(e.path().string());
+        EXPECT_EQ(after, before) << "the target is as it was";
+        EXPECT_EQ(kit::read_bytes(target / "KEPT.TXT"), kit::text("old"));
+    }
+}
+
+// A bad archive found out only at its end: the files before the fault were
+// never put in place, and an existing file of the same name keeps its bytes.
+TEST(Cmptool, UnpackOfAnArchiveBadAtItsEndChangesNothing) {
+    Folder f;
+    kit::Parts parts = kit::parts_of({{"A.TXT", kit::text("first")}, {"B\\C.BIN", kit::pattern(90000, 4)}});
+    parts.stream.back() ^= 1;  // the last file's CRC fails
+    kit::repack(parts);
+    kit::write_bytes(f.archive(), kit::assemble(parts));
+    fs::path target = f.tmp.path / "target";
+    kit::write_bytes(target / "A.TXT", kit::text("mine"));
+    Result r = cmptool("unpack " + q(f.archive()) + " " + q(target));
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find("\"B\\C.BIN\" has a CRC error"), std::string::npos) << r.out;
+    auto files = kit::tree(target);
+    EXPECT_EQ(files.size(), 1u);
+    EXPECT_EQ(files["A.TXT"], kit::text("mine"));
+    EXPECT_TRUE(kit::dirs(target).empty());
+}
+
+// Peak resident memory of a command, in KiB.
+long peak_kib(const std::string& command, int* status) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        execl("/bin/sh", "sh", "-c", (command + " >/dev/null 2>&1").c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    struct rusage use {};
+    int raw = 0;
+    wait4(pid, &raw, 0, &use);
+    *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return use.ru_maxrss;
+}
+
+// A small archive whose one entry claims 3 GiB and whose stream unpacks to
+// 600 MB of zeros: read in bounded memory to its fault, which is named.
+TEST(Cmptool, HostileArchiveReadsInBoundedMemory) {
+    kit::TempDir tmp("kt-cmptool");
+    Bytes dir;
+    kit::put_entry(dir, 3u << 30, 0x12345678u, "BIG.BIN");
+    z_stream z{};
+    ASSERT_EQ(deflateInit2(&z, 1, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY), Z_OK);
+    Bytes packed;
+    std::vector<uint8_t> zeros(1 << 20), out(1 << 16);
+    auto pump = [&](uint8_t* in, size_t n, int flush) {
+        z.next_in = in;
+        z.avail_in = static_cast<uInt>(n);
+        do {
+            z.next_out = out.data();
+            z.avail_out = static_cast<uInt>(out.size());
+            deflate(&z, flush);
+            packed.insert(packed.end(), out.data(), out.data() + (out.size() - z.avail_out));
+        } while (z.avail_out == 0);
+    };
+    pump(dir.data(), dir.size(), Z_NO_FLUSH);
+    for (int i = 0; i < 600; ++i)
+        pump(zeros.data(), zeros.size(), Z_NO_FLUSH);
+    pump(nullptr, 0, Z_FINISH);
+    deflateEnd(&z);
+    Bytes archive = cmp::container(static_cast<uint32_t>(packed.size()), static_cast<uint32_t>(dir.size()),
+                                   crc32_update(dir.data(), static_cast<uint32_t>(dir.size()), 0), packed);
+    fs::path path = tmp.path / "KESTR_E3.CMP";
+    kit::write_bytes(path, archive);
+    ASSERT_LT(archive.size(), 3000000u);
+    for (const char* command : {"test ", "list "}) {
+        SCOPED_TRACE(command);
+        int status = 0;
+        long kib = peak_kib(std::string(CMPTOOL_PATH) + " " + command + q(path), &status);
+        EXPECT_EQ(status, 1);
+        EXPECT_LT(kib, 64 * 1024) << "peak resident memory in KiB";
+    }
+    Result r = cmptool("test " + q(path));
+    EXPECT_NE(r.out.find(path.string() + ": the stream ends inside \"BIG.BIN\""), std::string::npos) << r.out;
 }
 
 TEST(Cmptool, HelpAndUsage) {
@@ -144,7 +379,8 @@ TEST(Cmptool, HelpAndUsage) {
     EXPECT_NE(help.out.find("cmptool pack"), std::string::npos);
     EXPECT_EQ(cmptool("").status, 2);
     EXPECT_EQ(cmptool("frobnicate x").status, 2);
-    EXPECT_EQ(cmptool("pack --level 12 a b").status, 2);
+    EXPECT_EQ(cmptool("pack --level 13 a b").status, 2);
+    EXPECT_EQ(cmptool("pack --level 0 a b").status, 2);
 }
 
 }  // namespace

@@ -248,6 +248,11 @@ TEST(EndToEnd, FailuresShowTheErrorInTheBuildsLanguageAndExit10) {
         {"Dutch disk full", &dutch, small_game_archive,
          "Kan niet naar bestand \"C:\\KESTRANE\\DATA\\BIG.BIN\" schrijven.", "KT_DISK_LIMIT=C:40000", nullptr,
          partly("DATA/BIG.BIN", 100000)},
+        // The characters cmptool's pack refuses are the ones this refuses.
+        {"a '+' in a name", &intl, [] { return cmp::build_archive({{"A+B.TXT", kit::text("x")}}, 9); },
+         "Unable to create file \"C:\\KESTRANE\\A+B.TXT\".", "", nullptr, nullptr},
+        {"a '[' in a folder's name", &intl, [] { return cmp::build_archive({{"NOTES[1]\\A.TXT", kit::text("x")}}, 9); },
+         "Unable to make the directory \"C:\\KESTRANE\\NOTES[1]\".", "", nullptr, nullptr},
         {"Dutch name climbing out", &dutch, climbing_name, "Kan bestand \"C:\\KESTRANE\\..\\EVIL.TXT\" niet aanmaken.",
          "", nullptr, [](const fs::path& dir) { EXPECT_TRUE(fs::exists(dir / "OK.TXT")); }},
     };

@@ -1,10 +1,13 @@
 #include "cmp_archive.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <cstring>
 
+#include "cmp_reader.h"
 #include "extract/archive_format.h"
+#include "pack_names.h"
 
 namespace cmp {
 
@@ -70,6 +73,19 @@ Bytes deflate_raw(const Bytes& data, int level) {
     return out;
 }
 
+Bytes deflate_best(const Bytes& data, int level) {
+    libdeflate_compressor* c = libdeflate_alloc_compressor(level);
+    if (c == nullptr)
+        throw FormatError("compressor could not start at level " + std::to_string(level));
+    Bytes out(libdeflate_deflate_compress_bound(c, data.size()));
+    size_t n = libdeflate_deflate_compress(c, data.data(), data.size(), out.data(), out.size());
+    libdeflate_free_compressor(c);
+    if (n == 0)
+        throw FormatError("compressor failed");
+    out.resize(n);
+    return out;
+}
+
 Bytes container(uint32_t packed_size, uint32_t dir_size, uint32_t dir_crc, const Bytes& packed) {
     Bytes out;
     put_le32(out, packed_size);
@@ -80,109 +96,64 @@ Bytes container(uint32_t packed_size, uint32_t dir_size, uint32_t dir_crc, const
 }
 
 void check_pack_name(const std::string& name) {
-    if (name.size() + 3 > OUTPUT_PATH_MAX)
-        throw FormatError("name \"" + name + "\" is too long: an output path holds at most 79 characters");
-    if (std::memchr(name.data(), 0, name.size()) != nullptr || !entry_name_safe(name.c_str()))
-        throw FormatError("name \"" + name + "\" would be refused by the installer");
+    if (std::memchr(name.data(), 0, name.size()) != nullptr)
+        throw FormatError("a name holds a NUL byte");
+    std::string problem = name_problem(name);
+    if (!problem.empty())
+        throw FormatError("name \"" + name + "\" would be refused by the installer: " + problem);
 }
 
-Bytes build_archive(const std::vector<Entry>& entries, int level) {
+Bytes build_archive(const std::vector<Entry>& entries, int level, Packer packer) {
     if (entries.empty())
         throw FormatError("nothing to pack: an archive needs at least one file");
+    // The installer's own limit at a drive's root; pack holds names to the
+    // default folder's tighter room before it gets here.
     for (const Entry& e : entries)
-        check_pack_name(e.name);
+        if (std::memchr(e.name.data(), 0, e.name.size()) != nullptr || !entry_name_safe(e.name.c_str()) ||
+            e.name.size() + 3 > OUTPUT_PATH_MAX)
+            throw FormatError("name \"" + e.name + "\" would be refused by the installer");
     uint32_t dir_size = 0;
     Bytes stream = unpacked_stream(entries, &dir_size);
-    Bytes packed = deflate_raw(stream, level);
+    if (dir_size > DIRECTORY_MAX)
+        throw FormatError("the directory would take " + std::to_string(dir_size) + " bytes: more than the " +
+                          std::to_string(DIRECTORY_MAX / 1024) + " KiB a DOS machine could give the installer for it");
+    Bytes packed = packer == Packer::libdeflate ? deflate_best(stream, level) : deflate_raw(stream, level);
     uint32_t dir_crc = crc32_update(stream.data(), dir_size, 0);
     return container(static_cast<uint32_t>(packed.size()), dir_size, dir_crc, packed);
 }
 
 namespace {
 
-Bytes inflate_stream(const Bytes& archive, uint32_t packed_size,
-                     const std::function<void(uint64_t, uint64_t)>& progress) {
-    uint64_t available = archive.size() - ARCHIVE_HEADER_SIZE;
-    if (packed_size > available)
-        throw FormatError("the file ends " + std::to_string(packed_size - available) +
-                          " bytes before the packed data does (packed size " + std::to_string(packed_size) + ")");
-    z_stream z{};
-    if (inflateInit2(&z, -15) != Z_OK)
-        throw FormatError("decompressor could not start");
-    Bytes out;
-    uint8_t chunk[32768];
-    z.next_in = const_cast<uint8_t*>(archive.data() + ARCHIVE_HEADER_SIZE);
-    z.avail_in = packed_size;
-    int ret;
-    do {
-        z.next_out = chunk;
-        z.avail_out = sizeof chunk;
-        ret = inflate(&z, Z_NO_FLUSH);
-        out.insert(out.end(), chunk, chunk + (sizeof chunk - z.avail_out));
-        if (progress)
-            progress(z.total_in, packed_size);
-    } while (ret == Z_OK);
-    inflateEnd(&z);
-    if (ret == Z_BUF_ERROR)
-        throw FormatError("the packed data ends before the stream does (packed size too small)");
-    if (ret != Z_STREAM_END)
-        throw FormatError(std::string("damaged packed data: ") + (z.msg ? z.msg : "decoder error"));
-    return out;
-}
+// Gathers each file whole for the callers that want it so.
+struct WholeFiles : FileSink {
+    const std::function<void(const ListedEntry&, const Bytes&)>& sink;
+    Bytes file;
+    explicit WholeFiles(const std::function<void(const ListedEntry&, const Bytes&)>& s) : sink(s) {}
+    void begin(const ListedEntry&) override { file.clear(); }
+    void data(const uint8_t* bytes, size_t n) override {
+        if (sink)
+            file.insert(file.end(), bytes, bytes + n);
+    }
+    void end(const ListedEntry& e) override {
+        if (sink)
+            sink(e, file);
+    }
+};
 
 }  // namespace
 
-ArchiveInfo read_archive(const Bytes& archive,
-                         const std::function<void(const ListedEntry&, const Bytes&)>& sink,
+ArchiveInfo read_archive(const Bytes& archive, const std::function<void(const ListedEntry&, const Bytes&)>& sink,
                          const std::function<void(uint64_t, uint64_t)>& progress) {
-    if (archive.size() < ARCHIVE_HEADER_SIZE)
-        throw FormatError("only " + std::to_string(archive.size()) + " bytes: shorter than the 12-byte header");
-    ArchiveInfo info;
-    info.packed_size = read_le32(archive.data());
-    info.dir_size = read_le32(archive.data() + 4);
-    info.dir_crc = read_le32(archive.data() + 8);
-    if (info.dir_size == 0)
-        throw FormatError("directory size is 0");
-    if (!dir_size_possible(info.dir_size, info.packed_size))
-        throw FormatError("directory size " + std::to_string(info.dir_size) + " is more than the packed data can hold");
-    Bytes stream = inflate_stream(archive, info.packed_size, progress);
-    if (stream.size() < info.dir_size)
-        throw FormatError("the stream ends inside the directory");
-    const uint8_t* dir = stream.data();
-    if (crc32_update(dir, info.dir_size, 0) != info.dir_crc)
-        throw FormatError("the directory has a CRC error");
-    uint64_t at = info.dir_size;
-    DirEntry e;
-    for (uint32_t offset = 0;; offset = e.next) {
-        EntryWalk walk = entry_at(dir, info.dir_size, offset, &e);
-        if (walk == ENTRY_END)
-            break;
-        if (walk == ENTRY_CUT)
-            throw FormatError("the directory ends inside an entry (offset " + std::to_string(offset) + ")");
-        ListedEntry listed{e.name, e.size, e.crc, !(e.size == 0 && at == stream.size())};
-        if (!entry_name_safe(e.name) || std::strlen(e.name) + 3 > OUTPUT_PATH_MAX)
-            throw FormatError("entry \"" + listed.name + "\" has a name the installer refuses");
-        if (stream.size() - at < e.size) {
-            if (at == stream.size() && e.size != 0)
-                throw FormatError("the stream ends before the data of \"" + listed.name + "\"");
-            throw FormatError("the stream ends inside \"" + listed.name + "\"");
-        }
-        Bytes data(stream.begin() + static_cast<std::ptrdiff_t>(at),
-                   stream.begin() + static_cast<std::ptrdiff_t>(at + e.size));
-        if (crc32_update(data.data(), e.size, 0) != e.crc)
-            throw FormatError("\"" + listed.name + "\" has a CRC error");
-        if (name_is_filtered(e.name)) {
-            sum_state = 0;
-            sum_decode(data.data(), e.size);
-        }
-        at += e.size;
-        info.unpacked_total += e.size;
-        info.entries.push_back(listed);
-        if (sink)
-            sink(listed, data);
-    }
-    if (at != stream.size())
-        throw FormatError(std::to_string(stream.size() - at) + " unpacked bytes follow the last entry");
+    auto source = memory_source(archive);
+    WholeFiles files(sink);
+    ReadOptions options;
+    options.keep_entries = true;
+    options.progress = progress;
+    ArchiveInfo info = read_archive(*source, files, options);
+    if (sink)
+        for (const ListedEntry& e : info.entries)
+            if (!e.created)
+                sink(e, {});
     return info;
 }
 

@@ -29,11 +29,17 @@ Bytes stored_bytes(const Entry& entry);
 Bytes build_directory(const std::vector<Entry>& entries);
 // Directory followed by every file's stored bytes.
 Bytes unpacked_stream(const std::vector<Entry>& entries, uint32_t* dir_size);
+// zlib's raw Deflate, levels 0 (stored blocks) to 9: the tests' reference.
 Bytes deflate_raw(const Bytes& data, int level);
+// libdeflate's, levels 1 to 12: smaller at its higher levels.
+inline constexpr int BEST_LEVEL_MAX = 12;
+Bytes deflate_best(const Bytes& data, int level);
 Bytes container(uint32_t packed_size, uint32_t dir_size, uint32_t dir_crc, const Bytes& packed);
-// Refuses names the installer refuses; raises FormatError.
+// Refuses names the installer's own checks refuse; raises FormatError.
 void check_pack_name(const std::string& name);
-Bytes build_archive(const std::vector<Entry>& entries, int level);
+enum class Packer { zlib,
+                    libdeflate };
+Bytes build_archive(const std::vector<Entry>& entries, int level, Packer packer = Packer::zlib);
 
 struct ListedEntry {
     std::string name;
@@ -48,11 +54,13 @@ struct ArchiveInfo {
     uint32_t dir_crc = 0;
     std::vector<ListedEntry> entries;
     uint64_t unpacked_total = 0;  // sum of the entries' sizes
+    uint64_t entry_count = 0;     // entries walked, empty ones after the last file data too
 };
 
 // Decodes the whole archive with the installer's checks (header, packed size,
 // stream, directory CRC, entry walk, names, file CRCs, leftovers) and hands
-// each file, filter undone, to `sink` (may be empty). Raises FormatError.
+// each file, filter undone, to `sink` (may be empty). Holds one file at a
+// time; raises FormatError. cmp_reader.h streams without holding a file.
 ArchiveInfo read_archive(const Bytes& archive,
                          const std::function<void(const ListedEntry&, const Bytes&)>& sink,
                          const std::function<void(uint64_t done, uint64_t total)>& progress = {});

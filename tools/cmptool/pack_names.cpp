@@ -1,0 +1,103 @@
+#include "pack_names.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "extract/archive_format.h"
+#include "platform/cp437.h"
+
+namespace cmp {
+
+namespace {
+
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Characters DOS refuses in a file name, besides control characters.
+constexpr const char* REFUSED_CHARACTERS = "\"*+,/:;<=>?[\\]|";
+
+std::string hex(unsigned char c) {
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%02X", c);
+    return text;
+}
+
+// DOS finds its devices whatever the extension, blanks before it ignored.
+bool is_device(const std::string& part) {
+    std::string base = part.substr(0, part.find('.'));
+    while (!base.empty() && base.back() == ' ')
+        base.pop_back();
+    for (char& c : base)
+        c = upper(c);
+    if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL")
+        return true;
+    return base.size() == 4 && (base.rfind("COM", 0) == 0 || base.rfind("LPT", 0) == 0) && base[3] >= '1' &&
+           base[3] <= '9';
+}
+
+std::string part_problem(const std::string& part) {
+    if (part.empty() || part == "." || part == "..")
+        return "\"" + part + "\" cannot be a folder or file name";
+    for (char ch : part) {
+        auto c = static_cast<unsigned char>(ch);
+        if (c < 0x20 || c == 0x7F)
+            return "the control character " + hex(c) + " is refused by DOS";
+        if (std::strchr(REFUSED_CHARACTERS, ch) != nullptr)
+            return std::string("'") + ch + "' is a character DOS refuses in file names";
+    }
+    if (is_device(part))
+        return "\"" + part + "\" names a DOS device";
+    return {};
+}
+
+}  // namespace
+
+std::string stored_name_of(const std::filesystem::path& relative, std::string* problem) {
+    std::string name;
+    for (const auto& part : relative) {
+        std::string host = part.string();
+        std::string dos = kt::utf8_to_cp437(host);
+        if (kt::cp437_to_utf8(dos) != host) {
+            *problem = "\"" + host + "\" has characters that code page 437, the installer's, cannot write";
+            return {};
+        }
+        if (!name.empty())
+            name += '\\';
+        // A '\' inside a host name would read as a separator: keep it, so
+        // that name_problem refuses it.
+        for (char c : dos)
+            name += upper(c);
+    }
+    return name;
+}
+
+std::string name_problem(const std::string& name) {
+    size_t start = 0;
+    for (;;) {
+        size_t end = name.find('\\', start);
+        std::string part = name.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        std::string problem = part_problem(part);
+        if (!problem.empty())
+            return problem;
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    size_t path = std::strlen(DEFAULT_INSTALL_DIR) + 1 + name.size();
+    if (path > static_cast<size_t>(OUTPUT_PATH_MAX))
+        return "too long: under the default folder " + std::string(DEFAULT_INSTALL_DIR) + " the output path would be " +
+               std::to_string(path) + " characters long; the installer takes at most " +
+               std::to_string(OUTPUT_PATH_MAX);
+    if (!entry_name_safe(name.c_str()))
+        return "the installer's name check refuses it";
+    return {};
+}
+
+bool archive_name_looked_for(const std::string& file_name) {
+    std::string n;
+    for (char c : file_name)
+        n += upper(c);
+    return n.size() == 12 && n.rfind("KESTR_", 0) == 0 && std::strchr("EFGSID", n[6]) != nullptr && n[6] != 0 &&
+           n[7] >= '1' && n[7] <= '3' && n.compare(8, 4, ".CMP") == 0;
+}
+
+}  // namespace cmp
