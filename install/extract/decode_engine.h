@@ -51,12 +51,12 @@ using DecodeInputFn = uint32_t (*)(const uint8_t** next);
 // Gets the window every time it is full; must leave its bytes as they were.
 using DecodeWindowFn = void (*)(uint8_t* window, uint32_t length);
 
-// Decodes one whole stream through decode_engine. A full window is handed
+// Decodes one whole stream through `engine` (normally decode_engine). A full window is handed
 // over before anything else happens; input is asked for only when none is
 // left. *last_fill gets the bytes of the last, partly filled window, which is
 // never handed to take_window (the caller decides what to do with it once it
 // knows how the stream ended). A callback that does not return leaves the
 // engine started: decode_release ends it.
-DecodeEnd decode_stream(uint8_t* window, uint32_t window_size, DecodeInputFn take_input, DecodeWindowFn take_window,
-                        uint32_t* last_fill);
+DecodeEnd decode_stream(const DecodeEngine* engine, uint8_t* window, uint32_t window_size, DecodeInputFn take_input,
+                        DecodeWindowFn take_window, uint32_t* last_fill);
 void decode_release();

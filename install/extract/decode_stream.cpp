@@ -49,13 +49,13 @@ static DecodeEnd run_steps(uint8_t* window, uint32_t window_size, DecodeInputFn 
     }
 }
 
-DecodeEnd decode_stream(uint8_t* window, uint32_t window_size, DecodeInputFn take_input, DecodeWindowFn take_window,
-                        uint32_t* last_fill) {
+DecodeEnd decode_stream(const DecodeEngine* engine, uint8_t* window, uint32_t window_size, DecodeInputFn take_input,
+                        DecodeWindowFn take_window, uint32_t* last_fill) {
     decode_release();
     *last_fill = 0;
-    if (!decode_engine->start())
+    if (!engine->start())
         return DECODE_DAMAGED;
-    started = decode_engine;
+    started = engine;
     DecodeEnd end = run_steps(window, window_size, take_input, take_window, last_fill);
     decode_release();
     return end;

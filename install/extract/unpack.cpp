@@ -73,11 +73,14 @@ static uint32_t packed_bytes_present() {
     return header.packed_size;
 }
 
+static uint32_t packed_present;  // what packed_bytes_present found for this archive
+
 static void take_directory_buffer() {
     // A hostile header must not make us take gigabytes: a directory the
     // stream could never produce is the allocation failure it would be on a
     // DOS machine.
-    if (header.dir_size == 0 || !dir_size_possible(header.dir_size, packed_bytes_present()))
+    packed_present = packed_bytes_present();
+    if (header.dir_size == 0 || !dir_size_possible(header.dir_size, packed_present))
         fatal_error(errNoMemory, nullptr);
     dir_buf = static_cast<uint8_t*>(std::malloc(header.dir_size));
     if (dir_buf == nullptr)
@@ -96,9 +99,13 @@ static uint32_t take_input(const uint8_t** next) {
 
 // The partly filled last window comes back also when the stream is at fault,
 // so it is flushed only once the decoder says the stream ended well.
+// An archive file cut short ends in a read error or in a damaged stream
+// depending on where an engine first sees the damage, which differs between
+// engines: the reference engine decides those archives.
 static void decode_archive_stream() {
     uint32_t last_fill = 0;
-    if (decode_stream(work.window, WINDOW_SIZE, take_input, flush_output, &last_fill) != DECODE_FINISHED)
+    const DecodeEngine* engine = packed_present < header.packed_size ? &zlib_engine : decode_engine;
+    if (decode_stream(engine, work.window, WINDOW_SIZE, take_input, flush_output, &last_fill) != DECODE_FINISHED)
         stream_fault();
     flush_output(work.window, last_fill);
 }

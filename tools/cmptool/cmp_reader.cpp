@@ -231,7 +231,7 @@ void read_header(Reader& r) {
 
 void decode(Reader& r) {
     uint32_t last_fill = 0;
-    DecodeEnd end = decode_stream(r.window, WINDOW, take_input, take_window, &last_fill);
+    DecodeEnd end = decode_stream(decode_engine, r.window, WINDOW, take_input, take_window, &last_fill);
     if (end == DECODE_STARVED)
         throw FormatError("the packed data ends before the stream does (packed size too small)");
     if (end == DECODE_DAMAGED)

@@ -1,0 +1,123 @@
+// Feeds one archive through the whole install step twice, once on each
+// decoder engine, and stops on any difference between the two runs: the
+// files written and their bytes, the fatal error and its argument, and the
+// progress figures at every frame.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "extract/decode_engine.h"
+#include "extract/extract.h"
+#include "flow/flow.h"
+#include "host_dos.h"
+#include "standins.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path root;
+
+void remove_root() { fs::remove_all(root); }
+
+void make_root() {
+    std::string templ = (fs::temp_directory_path() / "kt-fuzz-engines-XXXXXX").string();
+    if (mkdtemp(templ.data()) == nullptr)
+        std::abort();
+    root = templ;
+    std::atexit(remove_root);
+}
+
+struct Run {
+    bool failed = false;
+    FatalError error{};
+    std::vector<std::string> frames;          // progress figures and file name at each frame
+    std::map<std::string, std::string> disk;  // every file under C:, with its bytes
+};
+
+std::string frame_figures() {
+    return std::to_string(progress_read) + "/" + std::to_string(progress_total) + " " +
+           std::to_string(progress_file_done) + "/" + std::to_string(progress_file_size) + " " + output_path;
+}
+
+Run install_with(const DecodeEngine& engine, const uint8_t* data, size_t size) {
+    fs::remove_all(root / "c");
+    fs::create_directories(root / "c" / "KESTRANE");
+    fs::create_directories(root / "d");
+    {
+        std::ofstream out(root / "d" / "KESTR_E1.CMP", std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    }
+    host_dos_reset();
+    host_dos_map('C', (root / "c").string());
+    host_dos_map('D', (root / "d").string());
+    host_dos_set_current("D:\\");
+    host_dos_disk_limit(16u << 20);
+    standins_reset();
+    Run run;
+    on_flip_page = [&run] { run.frames.push_back(frame_figures()); };
+    decode_engine = &engine;
+    run.failed = run_install_caught(&run.error);
+    on_flip_page = nullptr;
+    for (const auto& e : fs::recursive_directory_iterator(root / "c")) {
+        std::string rel = fs::relative(e.path(), root / "c").generic_string();
+        if (e.is_directory()) {
+            run.disk[rel + "/"] = "";
+        } else {
+            std::ifstream in(e.path(), std::ios::binary);
+            run.disk[rel] = std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        }
+    }
+    return run;
+}
+
+[[noreturn]] void differ(const char* what, const std::string& zlib_side, const std::string& isal_side) {
+    std::fprintf(stderr, "the engines differ in %s:\n  zlib:  %s\n  isa-l: %s\n", what, zlib_side.c_str(),
+                 isal_side.c_str());
+    std::abort();
+}
+
+std::string error_text(const Run& r) {
+    return r.failed ? std::to_string(r.error.code) + " " + r.error.arg : std::string("no error");
+}
+
+void compare(const Run& z, const Run& i) {
+    if (error_text(z) != error_text(i))
+        differ("the fatal error", error_text(z), error_text(i));
+    for (size_t k = 0; k < z.frames.size() || k < i.frames.size(); ++k) {
+        std::string a = k < z.frames.size() ? z.frames[k] : "(none)";
+        std::string b = k < i.frames.size() ? i.frames[k] : "(none)";
+        if (a != b)
+            differ(("frame " + std::to_string(k)).c_str(), a, b);
+    }
+    for (const auto& [path, bytes] : z.disk) {
+        auto other = i.disk.find(path);
+        if (other == i.disk.end())
+            differ("the files written", path, "(missing)");
+        if (other->second != bytes)
+            differ("a file's bytes", path + " " + std::to_string(bytes.size()) + " bytes",
+                   std::to_string(other->second.size()) + " bytes");
+    }
+    for (const auto& [path, bytes] : i.disk)
+        if (!z.disk.count(path))
+            differ("the files written", "(missing)", path);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (root.empty())
+        make_root();
+    Run with_zlib = install_with(zlib_engine, data, size);
+    Run with_isal = install_with(isal_engine, data, size);
+    compare(with_zlib, with_isal);
+    return 0;
+}
