@@ -333,9 +333,10 @@ TEST(EndToEnd, LastStepsHoldUnderHostileConditions) {
         std::string env;
         const char* script;
         std::function<void(const fs::path& c)> before;
-        std::string error;  // the dialog's English line; empty: a finished install
-        std::string cwd;    // where the run leaves DOS
-        std::string dir;    // the install directory below C:, "" for the root
+        std::string error;                                  // the dialog's English line; empty: a finished install
+        std::string cwd;                                    // where the run leaves DOS
+        std::string dir;                                    // the install directory below C:, "" for the root
+        std::string dat = "PATH=D:\\\r\nLANGUAGE=ENG\r\n";  // a finished install's INSTALL.DAT
     } cases[] = {
         {"disk full while install.dat is written", "KT_DISK_LIMIT=C:" + std::to_string(unpacked + 10), nullptr,
          [](const fs::path& c) { kit::write_bytes(c / "KESTRANE/INSTALL.DAT", kit::text("sound=on\r\n")); },
@@ -346,6 +347,12 @@ TEST(EndToEnd, LastStepsHoldUnderHostileConditions) {
              ASSERT_EQ(mkfifo((c / "KESTRANE/DATA/BIG.BIN").c_str(), 0666), 0);
          },
          "Unable to create file \"C:\\KESTRANE\\DATA\\BIG.BIN\".", "C:\\", "KESTRANE"},
+        {"install.bak a folder, which can be neither removed nor replaced", "", nullptr,
+         [](const fs::path& c) {
+             fs::create_directories(c / "KESTRANE/INSTALL.BAK/KEEP");
+             kit::write_bytes(c / "KESTRANE/INSTALL.DAT", kit::text("sound=on\r\n"));
+         },
+         "", "C:\\KESTRANE", "KESTRANE", "SOUND=ON\r\nPATH=D:\\\r\nLANGUAGE=ENG\r\n"},
         {"the drive's root", "", root_script, nullptr, "", "C:\\", ""},
         {"a name ending in a backslash", "", sub_script, nullptr, "", "C:\\NEW\\SUB", "NEW/SUB"},
     };
@@ -361,7 +368,7 @@ TEST(EndToEnd, LastStepsHoldUnderHostileConditions) {
             EXPECT_EQ(o.report, "exit=0\ncwd=" + c.cwd + "\n") << o.out;
             EXPECT_EQ(o.out.find("== Message =="), std::string::npos) << o.out;
             EXPECT_EQ(kit::read_bytes(dir / "DATA/BIG.BIN"), kit::pattern(100000, 2));
-            EXPECT_EQ(dat_text(kit::read_bytes(dir / "INSTALL.DAT")), "PATH=D:\\\r\nLANGUAGE=ENG\r\n");
+            EXPECT_EQ(dat_text(kit::read_bytes(dir / "INSTALL.DAT")), c.dat);
         } else {
             EXPECT_EQ(o.report, "exit=10\ncwd=" + c.cwd + "\n") << o.out;
             std::string dialog = "== Message ==\n" + std::string(intl.heading) + "\n\n" + c.error + "\n[";
