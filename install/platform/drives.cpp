@@ -176,6 +176,7 @@ uint16_t DosDrives::resolve(const char* dos_path, ResolvedPath& out, bool patter
     }
     const Drive* d = drive(number);
     if (!d) return DOSERR_PATH_NOT_FOUND;
+    fs_->take_changes();
 
     std::vector<std::string> names;
     size_t known = textual_names(path, d->cwd, names);

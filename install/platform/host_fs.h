@@ -86,6 +86,11 @@ public:
     // may keep the lists of folders it can watch, so that a name missing in
     // every spelling costs no scan.
     virtual const std::vector<std::string>* names(HostHandle folder) = 0;
+    // What a host keeps about its folders (lists, folders kept open) may
+    // lag behind changes made since the last call of this; the shared code
+    // calls it as every lookup begins. A host that keeps nothing does
+    // nothing.
+    virtual void take_changes() {}
 
     // Opens an existing regular file.
     virtual HostError open_file(HostHandle dir, const std::string& name, HostAccess access, HostHandle& file) = 0;

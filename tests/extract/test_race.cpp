@@ -49,6 +49,7 @@ public:
     }
     kt::HostError stat(kt::HostHandle h, kt::HostEntry& e) override { return call(), fs_->stat(h, e); }
     const std::vector<std::string>* names(kt::HostHandle f) override { return call(), fs_->names(f); }
+    void take_changes() override { fs_->take_changes(); }
     kt::HostError open_file(kt::HostHandle d, const std::string& n, kt::HostAccess a, kt::HostHandle& f) override {
         return call(), fs_->open_file(d, n, a, f);
     }
