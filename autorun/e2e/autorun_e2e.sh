@@ -99,32 +99,39 @@ case "$workdir" in *'\kt cd') ;; *) fail "working directory $workdir" ;; esac
 [ "$cmdline" = "\"$module\"" ] || fail "command line $cmdline"
 [ ! -e "$work/KT.log" ] || fail "the decoy kt.exe was started"
 look responsive && fail "the autorun answers messages while the installer runs"
+# Clicks on Install and View Readme and a key while the window looks dead.
+click 74 112
 click 208 112
+xdotool key space
 sleep 3
 [ ! -e "$cd_dir/NOTEPAD.log" ] || fail "View Readme acted while the installer ran"
 touch "$cd_dir/probe.end"
-wait_for 60 look responsive || fail "the autorun did not come back after the installer ended"
 wait_for 30 test ! -e "$cd_dir/probe.end" || fail "the probe did not end"
+if ! wait_for 60 look responsive; then
+    has_lines "$cd_dir/INSTALL.log" 2 && fail "an Install click made while the installer ran started it again"
+    fail "the autorun did not come back after the installer ended"
+fi
 
-step "View Readme opens the viewer"
-# A click queued while the installer ran may still reach the window now.
-sleep 2
 count_of() {
     if [ -f "$cd_dir/NOTEPAD.log" ]; then tr -d '\r' <"$cd_dir/NOTEPAD.log" | grep -c "|NOTEPAD $1\$"; else echo 0; fi
 }
 has_viewer() { [ "$(count_of "$1")" -ge "$2" ]; }
-before=$(count_of README.TXT)
+
+step "View Updates opens the viewer; the clicks made while the installer ran are dropped"
+# Handled after any input queued before it.
+click 208 142
+wait_for 60 has_viewer UPDATES.TXT 1 || fail "View Updates did not start the viewer with UPDATES.TXT"
+[ "$(count_of README.TXT)" = 0 ] || fail "a View Readme click made while the installer ran opened the viewer afterwards"
+[ "$(lines "$cd_dir/INSTALL.log")" = 1 ] || fail "an Install click made while the installer ran started it again"
+
+step "View Readme opens the viewer"
 click 208 112
-wait_for 60 has_viewer README.TXT $((before + 1)) || fail "View Readme did not start the viewer with README.TXT"
+wait_for 60 has_viewer README.TXT 1 || fail "View Readme did not start the viewer with README.TXT"
 record=$(grep '|NOTEPAD README.TXT' "$cd_dir/NOTEPAD.log" | tail -n 1 | tr -d '\r')
 echo "viewer record: $record"
 IFS='|' read -r module workdir cmdline <<<"$record"
 case "$module" in *'\kt cd\NOTEPAD.EXE') ;; *) fail "viewer $module" ;; esac
 case "$workdir" in *'\kt cd') ;; *) fail "viewer working directory $workdir" ;; esac
-
-step "View Updates"
-click 208 142
-wait_for 60 has_viewer UPDATES.TXT 1 || fail "View Updates did not start the viewer with UPDATES.TXT"
 
 step "Install works again"
 click 74 112

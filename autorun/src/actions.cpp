@@ -19,6 +19,23 @@ bool BuildInstallerCommand(const char* directory, InstallerCommand& command) {
     return true;
 }
 
+namespace {
+// Clicks and keys made on the window while it was blocked, still queued for
+// it; acted on now, they would start a second installer or open a viewer
+// long after the user gave up on them.
+void DropQueuedInput() {
+    static const UINT kInputRanges[][2] = {
+        {WM_KEYFIRST, WM_KEYLAST},
+        {WM_MOUSEFIRST, WM_MOUSELAST},
+        {WM_NCMOUSEMOVE, WM_NCXBUTTONDBLCLK},
+    };
+    MSG msg;
+    for (const auto& range : kInputRanges)
+        while (PeekMessageA(&msg, nullptr, range[0], range[1], PM_REMOVE)) {
+        }
+}
+}  // namespace
+
 void AutorunWindow::LaunchInstaller() {
     char directory[kDirectorySize];
     DWORD length = action_calls.get_current_directory(sizeof directory, directory);
@@ -35,6 +52,7 @@ void AutorunWindow::LaunchInstaller() {
         return;
     // The window stays blocked until the installer has ended.
     action_calls.wait(process.hProcess, INFINITE);
+    DropQueuedInput();
     action_calls.close_handle(process.hThread);
     action_calls.close_handle(process.hProcess);
 }

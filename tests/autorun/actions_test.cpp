@@ -68,8 +68,12 @@ BOOL WINAPI fake_create(LPCSTR application_name, LPSTR command_line, LPSECURITY_
     return TRUE;
 }
 
+// What arrives for the windows while the wait lasts (see below).
+void (*during_wait)() = nullptr;
+
 DWORD WINAPI fake_wait(HANDLE handle, DWORD timeout) {
     rec.events.push_back("wait " + handle_name(handle) + (timeout == INFINITE ? " forever" : " briefly"));
+    if (during_wait) during_wait();
     return WAIT_OBJECT_0;
 }
 
@@ -96,6 +100,7 @@ protected:
         pump_messages();
     }
     void TearDown() override {
+        during_wait = nullptr;
         action_calls = saved;
         if (IsWindow(window)) DestroyWindow(window);
         MSG msg;
@@ -209,6 +214,44 @@ TEST_F(Actions, InstallerIsNotStartedWhenTheDirectoryCannotBeUsed) {
         EXPECT_EQ(rec.creations, 0);
         EXPECT_TRUE(rec.events.empty());
     }
+}
+
+// Messages queued while the installer runs: a second click on Install and
+// one on View Readme, keys, a click on the caption, and a message that is
+// no input at all.
+HWND queue_window = nullptr, queue_install = nullptr, queue_readme = nullptr;
+constexpr UINT kNotInput = WM_APP + 7;
+void queue_while_waiting() {
+    for (HWND button : {queue_install, queue_readme}) {
+        PostMessageA(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+        PostMessageA(button, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    }
+    PostMessageA(queue_window, WM_MOUSEMOVE, 0, MAKELPARAM(300, 200));
+    PostMessageA(queue_window, WM_KEYDOWN, VK_SPACE, 0);
+    PostMessageA(queue_window, WM_CHAR, ' ', 0);
+    PostMessageA(queue_window, WM_KEYUP, VK_SPACE, 0);
+    PostMessageA(queue_window, WM_SYSKEYDOWN, VK_F4, 1 << 29);
+    PostMessageA(queue_window, WM_NCLBUTTONDOWN, HTCLOSE, 0);
+    PostMessageA(queue_window, WM_NCLBUTTONUP, HTCLOSE, 0);
+    PostMessageA(queue_window, kNotInput, 0, 0);
+}
+
+TEST_F(Actions, InputQueuedWhileTheInstallerRanIsDropped) {
+    queue_window = window;
+    queue_install = object->buttonInstall;
+    queue_readme = object->buttonReadme;
+    during_wait = queue_while_waiting;
+    SendMessageA(window, WM_COMMAND, MAKEWPARAM(0, BN_CLICKED), 0);
+    ASSERT_EQ(rec.creations, 1);
+
+    std::vector<UINT> left;
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+        if (msg.message != WM_PAINT && msg.message != WM_TIMER) left.push_back(msg.message);
+    EXPECT_EQ(left, std::vector<UINT>{kNotInput}) << "only what is not input stays queued";
+    EXPECT_EQ(rec.creations, 1) << "no second installer";
+    EXPECT_TRUE(rec.viewers.empty());
+    EXPECT_TRUE(IsWindow(window));
 }
 
 TEST_F(Actions, FailedStartWaitsForNothingAndClosesNothing) {
