@@ -20,8 +20,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The best ratio that still packs a game's files at 20 MB/s or more.
-constexpr int DEFAULT_LEVEL = 9;
+// The best ratio that still packs a game's files at 20 MB/s or more
+// (bench/peers' payload: level 7 at 35 MB/s, level 8 at 19).
+constexpr int DEFAULT_LEVEL = 7;
 
 const char usage[] =
     "usage: cmptool pack [--level N] FOLDER ARCHIVE   pack every file under FOLDER\n"
@@ -35,7 +36,7 @@ const char usage[] =
     "pack before anything is written, with the reason. A link to a file is packed\n"
     "as that file; a link to a folder is refused, never followed. Files whose\n"
     "extension begins with V are stored through the inverse running sum. The level\n"
-    "is 1 to 12 (default 9): higher packs smaller and slower.\n"
+    "is 1 to 12 (default 7): higher packs smaller and slower, 10 to 12 much slower.\n"
     "unpack follows no symbolic link inside FOLDER and changes nothing there unless\n"
     "the whole archive checks out.\n"
     "Exit status: 0 on success, 1 on any fault (the message names the file), 2 on\n"
