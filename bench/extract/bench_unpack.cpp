@@ -1,11 +1,11 @@
-// The install step's throughput against bare inflate of the same stream, and
+// The install step's throughput on each decoder engine against that engine's
+// bare decoding of the same stream into 32 KiB windows, and
 // how long an interactive Large install takes when every pass of the file
 // loop waits for one frame. bench_extract runs on the virtual PC's own DOS
 // services; bench_extract_standin on the tests' host stand-in, which can
 // also offer a disk that keeps nothing, to show the extraction's own cost.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <chrono>
 #include <cmath>
@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "cmp_archive.h"
+#include "extract/decode_engine.h"
 #include "flow/flow.h"
 #include "standins.h"
 #ifdef KT_BENCH_STANDIN_DOS
@@ -107,7 +108,10 @@ Fixture& fixture() {
 
 // C: is a fresh hard disk folder, D: the CD with the archive.
 void fresh_machine(Fixture& f, bool store_data) {
-    fs::remove_all(f.root / "c");
+    // C:'s own folder stays: the virtual PC keeps it open once mapped.
+    fs::create_directories(f.root / "c");
+    for (const auto& e : fs::directory_iterator(f.root / "c"))
+        fs::remove_all(e.path());
     fs::create_directories(f.root / "c" / "KESTRANE");
 #ifdef KT_BENCH_STANDIN_DOS
     host_dos_reset();
@@ -128,19 +132,31 @@ void fresh_machine(Fixture& f, bool store_data) {
 #endif
 }
 
-double bare_inflate_seconds(const Bytes& archive, Bytes& out) {
+// The bare decoder: the stream in 8192-byte reads from memory into one
+// 32 KiB window, each full window only looked at.
+const uint8_t* bare_next;
+size_t bare_left;
+uint64_t bare_sum;
+
+uint32_t bare_input(const uint8_t** next) {
+    uint32_t n = bare_left < 8192 ? static_cast<uint32_t>(bare_left) : 8192;
+    *next = bare_next;
+    bare_next += n;
+    bare_left -= n;
+    return n;
+}
+
+void bare_window(uint8_t* window, uint32_t length) { bare_sum += window[length - 1]; }
+
+double bare_decode_seconds(const DecodeEngine* engine, const Bytes& archive) {
+    static uint8_t window[32768];
     auto start = Clock::now();
-    z_stream z{};
-    inflateInit2(&z, -15);
-    z.next_in = const_cast<uint8_t*>(archive.data() + 12);
-    z.avail_in = static_cast<uInt>(archive.size() - 12);
-    z.next_out = out.data();
-    z.avail_out = static_cast<uInt>(out.size());
-    int ret = inflate(&z, Z_FINISH);
-    inflateEnd(&z);
-    if (ret != Z_STREAM_END)
-        throw std::runtime_error("bench stream did not inflate");
-    benchmark::DoNotOptimize(out.data());
+    bare_next = archive.data() + 12;
+    bare_left = archive.size() - 12;
+    uint32_t last = 0;
+    if (decode_stream(engine, window, sizeof window, bare_input, bare_window, &last) != DECODE_FINISHED)
+        throw std::runtime_error("bench stream did not decode");
+    benchmark::DoNotOptimize(bare_sum);
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
@@ -150,22 +166,36 @@ double install_seconds(Fixture& f, bool store_data) {
     install_size = 2;
     auto start = Clock::now();
     FatalError e{};
-    if (run_install_caught(&e))
+    // A disk that keeps nothing cannot rename install.dat into place; the
+    // unpacking is over by then.
+    if (run_install_caught(&e) && (store_data || e.arg != "install.dat"))
         throw std::runtime_error("bench install failed: " + std::to_string(e.code) + " " + e.arg);
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// Both in one run, so the ratio compares like with like on a busy machine.
-// Argument 1: files stored on the host's disk; 0 (stand-in DOS only): a
-// disk that keeps nothing, which leaves the extraction's own work (inflate
-// through the window, CRC, filter, the file loop) against bare inflate.
-void BM_InstallAgainstBareInflate(benchmark::State& state) {
-    bool store_data = state.range(0) != 0;
+const DecodeEngine* const engines[] = {
+    &zlib_engine,
+#ifdef KT_HAVE_ISAL
+    &isal_engine,
+#endif
+};
+
+// The whole pipeline and the bare decoder of one engine in one run, so the
+// ratio compares like with like on a busy machine. Argument engine: 0 zlib,
+// 1 ISA-L. Argument store_data 1: files stored on the host's disk; 0
+// (stand-in DOS only): a disk that keeps nothing, which leaves the
+// extraction's own work (decode, CRC, filter, the file loop) against the
+// bare decoder.
+void BM_InstallAgainstBareDecode(benchmark::State& state) {
+    const DecodeEngine* engine = engines[state.range(0)];
+    bool store_data = state.range(1) != 0;
     Fixture& f = fixture();
-    Bytes out(f.unpacked + (1u << 20));
+    state.SetLabel(engine->name);
+    const DecodeEngine* build_engine = decode_engine;
+    decode_engine = engine;
     double bare = 0, pipeline = 0;
     for (auto _ : state) {
-        double b = bare_inflate_seconds(f.archive, out);
+        double b = bare_decode_seconds(engine, f.archive);
         double p = install_seconds(f, store_data);
         bare += b;
         pipeline += p;
@@ -175,14 +205,22 @@ void BM_InstallAgainstBareInflate(benchmark::State& state) {
     state.counters["files"] = f.files;
     state.counters["unpacked_MB"] = static_cast<double>(f.unpacked) / 1e6;
     state.counters["packed_MB"] = static_cast<double>(f.archive.size()) / 1e6;
-    state.counters["inflate_MBps"] = mb / bare;
+    state.counters["decode_MBps"] = mb / bare;
     state.counters["install_MBps"] = mb / pipeline;
-    state.counters["ratio"] = bare / pipeline;  // install throughput / inflate throughput
+    state.counters["ratio"] = bare / pipeline;  // install throughput / bare decoder throughput
+    decode_engine = build_engine;
 }
-BENCHMARK(BM_InstallAgainstBareInflate)->ArgName("store_data")->Arg(1)
+void engine_args(benchmark::internal::Benchmark* b) {
+    for (int64_t e = 0; e < static_cast<int64_t>(std::size(engines)); ++e) {
+        b->Args({e, 1});
 #ifdef KT_BENCH_STANDIN_DOS
-    ->Arg(0)
+        b->Args({e, 0});
 #endif
+    }
+}
+BENCHMARK(BM_InstallAgainstBareDecode)
+    ->ArgNames({"engine", "store_data"})
+    ->Apply(engine_args)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
