@@ -133,6 +133,7 @@ void Machine::write_report(int code) {
     std::ofstream report(report_path_, std::ios::binary | std::ios::trunc);
     report << "exit=" << code << "\n"
            << "cwd=" << drives_.current_directory() << "\n";
+    run_log_.write(report);
     if (!report) std::cerr << "kt: cannot write the exit report " << report_path_ << "\n";
 }
 

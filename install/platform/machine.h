@@ -20,6 +20,7 @@
 #include "platform/dos_files.h"
 #include "platform/drives.h"
 #include "platform/pc.h"
+#include "platform/run_log.h"
 #include "platform/vga/vga.h"
 
 namespace kt {
@@ -71,6 +72,7 @@ public:
     Vga& vga() { return vga_; }
     DosDrives& drives() { return drives_; }
     DosFiles& files() { return files_; }
+    RunLog& run_log() { return run_log_; }
     Backend& backend() { return *backend_; }
     const std::string& program_path() const { return program_path_; }
 
@@ -130,6 +132,7 @@ private:
 
     DosDrives drives_;
     DosFiles files_;
+    RunLog run_log_{drives_};  // for the exit report
     Vga vga_;
     std::unique_ptr<Backend> backend_;
     std::string program_path_, report_path_;

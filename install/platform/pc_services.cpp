@@ -71,10 +71,23 @@ kt::DosFiles& files() {
 }
 }  // namespace
 
+// Each service that changes a name tells the run's log (for the exit
+// report) before and after.
 uint16_t dos_create(const char* path, uint16_t attributes, dos_handle* handle) {
-    return files().create(path, attributes, handle);
+    kt::DosFiles& f = files();
+    const auto name = machine().run_log().before(path);
+    const uint16_t err = f.create(path, attributes, handle);
+    if (err == 0) machine().run_log().made(name);
+    return err;
 }
-uint16_t dos_open(const char* path, uint8_t mode, dos_handle* handle) { return files().open(path, mode, handle); }
+uint16_t dos_open(const char* path, uint8_t mode, dos_handle* handle) {
+    kt::DosFiles& f = files();
+    if ((mode & 3) == DOS_OPEN_READ) return f.open(path, mode, handle);
+    const auto name = machine().run_log().before(path);
+    const uint16_t err = f.open(path, mode, handle);
+    if (err == 0) machine().run_log().made(name);
+    return err;
+}
 uint16_t dos_close(dos_handle handle) { return files().close(handle); }
 uint16_t dos_read(dos_handle handle, void* buffer, uint16_t count, uint16_t* done) {
     return files().read(handle, buffer, count, done);
@@ -84,9 +97,31 @@ uint16_t dos_write(dos_handle handle, const void* buffer, uint16_t count, uint16
     if (handle == 1) machine().note_output(buffer, count);
     return f.write(handle, buffer, count, done);
 }
-uint16_t dos_delete(const char* path) { return files().remove(path); }
-uint16_t dos_rename(const char* from, const char* to) { return files().rename(from, to); }
-uint16_t dos_mkdir(const char* path) { return files().mkdir(path); }
+uint16_t dos_delete(const char* path) {
+    kt::DosFiles& f = files();
+    const auto name = machine().run_log().before(path);
+    const uint16_t err = f.remove(path);
+    if (err == 0) machine().run_log().gone(name);
+    return err;
+}
+uint16_t dos_rename(const char* from, const char* to) {
+    kt::DosFiles& f = files();
+    kt::RunLog& log = machine().run_log();
+    const auto old_name = log.before(from), new_name = log.before(to);
+    const uint16_t err = f.rename(from, to);
+    if (err == 0) {
+        log.gone(old_name);
+        log.made(new_name);
+    }
+    return err;
+}
+uint16_t dos_mkdir(const char* path) {
+    kt::DosFiles& f = files();
+    const auto name = machine().run_log().before(path);
+    const uint16_t err = f.mkdir(path);
+    if (err == 0) machine().run_log().made(name);
+    return err;
+}
 
 uint16_t dos_chdir(const char* path) {
     kt::Machine& m = machine();

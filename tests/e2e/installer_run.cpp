@@ -98,6 +98,7 @@ RunResult Machine::run(const std::string& program, const std::vector<std::string
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.rfind("exit=", 0) == 0) result.report_exit = std::atoi(line.c_str() + 5);
         if (line.rfind("cwd=", 0) == 0) result.cwd = line.substr(4);
+        if (line.rfind("created=", 0) == 0 || line.rfind("overwritten=", 0) == 0) result.made += line + "\n";
     }
     return result;
 }

@@ -16,6 +16,7 @@ struct RunResult {
     int exit_code = -1;    // the process's status
     int report_exit = -1;  // exit= of the report
     std::string cwd;       // cwd= of the report, e.g. "C:\\KESTRANE"
+    std::string made;      // the report's install log: its lines after exit= and cwd=
     std::string out;       // standard output, UTF-8
     std::string err;       // standard error: the platform's and sanitizers' complaints
 };

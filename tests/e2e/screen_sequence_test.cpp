@@ -307,12 +307,23 @@ TEST_F(ScreenSequence, KeysChooseTheInstallSizeAsAClickOnItsBoxDoes) {
     }
 }
 
-TEST_F(ScreenSequence, AnInstallOfTheNormalSizeWithKeysAlone) {
+TEST_F(ScreenSequence, AnUnattendedFrenchInstallOfTheNormalSizeWithKeysAlone) {
+    // The README's example: the report lists what the run made.
+    machine.remove_disk('E');
     machine.set_env("KT_MOUSE", "none");
-    e2e::write_archive(machine.disk('D') / "KESTR_E2.CMP", {{"KESTR.EXE", "game"}, {"DATA\\MORE.DAT", "more"}});
+    machine.set_env("KT_COUNTRY", "33");
+    e2e::write_archive(machine.disk('D') / "KESTR_F2.CMP", {{"KESTR.EXE", "jeu"}, {"DATA\\PLUS.DAT", "plus"}});
+    fs::create_directories(machine.disk('C') / "KESTRANE");
+    std::ofstream(machine.disk('C') / "KESTRANE" / "KESTR.EXE") << "old game";
     RunResult r = machine.run(install, {"key Enter", "key Enter", "key 2", "key Enter", "key Enter"});
     EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
-    EXPECT_TRUE(fs::exists(machine.disk('C') / "KESTRANE" / "DATA" / "MORE.DAT"));
+    EXPECT_EQ(r.cwd, "C:\\KESTRANE");
+    EXPECT_NE(r.out.find("Installer sur C:\\KESTRANE"), std::string::npos) << r.out;
+    EXPECT_EQ(r.made,
+              "created=C:\\KESTRANE\\DATA\\\n"
+              "created=C:\\KESTRANE\\DATA\\PLUS.DAT 4\n"
+              "created=C:\\KESTRANE\\INSTALL.DAT 24\n"
+              "overwritten=C:\\KESTRANE\\KESTR.EXE 3\n");
 }
 
 }  // namespace

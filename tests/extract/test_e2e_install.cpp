@@ -45,6 +45,7 @@ struct Outcome {
     int exit_code = -1;
     std::string out;     // what the program printed
     std::string report;  // exit= and cwd= lines
+    std::string made;    // the report's further lines: what the run created or overwrote
 };
 
 struct Machine {
@@ -86,6 +87,11 @@ struct Machine {
         o.exit_code = run.status;
         Bytes r = kit::read_bytes(report);
         o.report.assign(r.begin(), r.end());
+        size_t second_line_end = o.report.find('\n', o.report.find('\n') + 1);
+        if (second_line_end != std::string::npos) {
+            o.made = o.report.substr(second_line_end + 1);
+            o.report.erase(second_line_end + 1);
+        }
         return o;
     }
 };
@@ -134,6 +140,21 @@ void expect_demo_installed(const Machine& run, const Build& b, const std::string
         EXPECT_EQ(path.rfind(std::string(b.dir) + "/", 0), 0u) << "outside the install directory: " << path;
 }
 
+// What a run on a fresh disk made there, as the report lists it: every
+// folder and file, in path order, with the files' sizes.
+std::string made_lines(const fs::path& disk) {
+    std::map<std::string, std::string> lines;
+    for (const auto& entry : fs::recursive_directory_iterator(disk)) {
+        std::string path = "C:\\" + fs::relative(entry.path(), disk).string();
+        std::replace(path.begin(), path.end(), '/', '\\');
+        lines[path] = "created=" + path +
+                      (entry.is_directory() ? std::string("\\") : " " + std::to_string(entry.file_size())) + "\n";
+    }
+    std::string all;
+    for (const auto& [path, line] : lines) all += line;
+    return all;
+}
+
 TEST(EndToEnd, EveryBuildInstallsTheDemoCd) {
     // A click on the third size box chooses the Large install.
     const char* large_intl = "key Enter; wait 5; key Enter; wait 5; click 424 236; wait 5; key Enter; wait 3000; key Enter";
@@ -164,6 +185,7 @@ TEST(EndToEnd, EveryBuildInstallsTheDemoCd) {
         EXPECT_NE(o.out.find("C:\\" + std::string(c.build->dir) + "\\SOUND\\CLICK.VOC"), std::string::npos) << o.out;
         EXPECT_EQ(o.out.find("== Message =="), std::string::npos) << o.out;
         expect_demo_installed(run, *c.build, archive_name(*c.build, c.size, c.letter), c.lang_line);
+        EXPECT_EQ(o.made, made_lines(run.c())) << "the report's install log";
         // The finished screen's last command starts the game: the demo holds that program.
         const std::string cd_line = "\n CD \\" + std::string(c.build->dir) + "\n ";
         const size_t at = o.out.find(cd_line);

@@ -72,7 +72,7 @@ TEST_F(EndToEnd, ScriptedKeysExitCodeAndReport) {
     EXPECT_EQ(r.out,
               "D:\\PLATFORM_PROBE.EXE\nC:\\\n"
               "key 2368\nkey 1769\nkey 1C0D\nkey E00D\nkey 48E0\nkey 011B\nwritten\n");
-    EXPECT_EQ(read_file(dir / "report.txt"), "exit=7\ncwd=C:\\GAMES\n");
+    EXPECT_EQ(read_file(dir / "report.txt"), "exit=7\ncwd=C:\\GAMES\ncreated=C:\\GAMES\\\ncreated=C:\\GAMES\\X.TXT 4\n");
     EXPECT_EQ(read_file(dir / "c/GAMES/X.TXT"), "data");
 }
 
@@ -111,8 +111,12 @@ TEST_F(EndToEnd, HostSignalsEndAtTheNextSafePoint) {
         std::vector<std::string> args;
         int code;
         const char* out;
+        const char* made = "";  // the report's list of what the run made
     } cases[] = {
-        {{"echo", "before", "open", "C:\\OPEN.TXT", "raise", "TERM", "write", "after.txt"}, 10, "before\n"},
+        {{"echo", "before", "open", "C:\\OPEN.TXT", "raise", "TERM", "write", "after.txt"},
+         10,
+         "before\n",
+         "created=C:\\OPEN.TXT 0\n"},
         {{"raise", "HUP", "echo", "not reached"}, 10, ""},
         {{"raise", "INT", "echo", "not reached"}, 0, ""},  // INT 23h's default: terminate
         {{"raise", "INT", "breaks"}, 0, "ctrl-c\n"},       // the program's own handler
@@ -124,7 +128,7 @@ TEST_F(EndToEnd, HostSignalsEndAtTheNextSafePoint) {
         Result r = run(c.args);
         EXPECT_EQ(r.code, c.code) << r.err;
         EXPECT_EQ(r.out, c.out);
-        EXPECT_EQ(read_file(dir / "report.txt"), "exit=" + std::to_string(c.code) + "\ncwd=C:\\\n");
+        EXPECT_EQ(read_file(dir / "report.txt"), "exit=" + std::to_string(c.code) + "\ncwd=C:\\\n" + c.made);
     }
     EXPECT_TRUE(fs::exists(dir / "c/OPEN.TXT"));
     EXPECT_FALSE(fs::exists(dir / "c/AFTER.TXT"));

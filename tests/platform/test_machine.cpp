@@ -235,6 +235,52 @@ TEST_F(MachineFixture, TerminateWritesTheReport) {
     EXPECT_EQ(read_file(dir / "report.txt"), "exit=10\ncwd=C:\\KESTRANE\n");
 }
 
+TEST_F(MachineFixture, TheReportListsWhatTheRunCreatedAndOverwrote) {
+    kt::MachineConfig c = two_drive_config(dir);
+    c.report_path = dir / "report.txt";
+    write_file(dir / "c/old.txt", "old text");
+    write_file(dir / "c/keep.txt", "kept");
+    write_file(dir / "c/read.txt", "read");
+    write_file(dir / "c/INSTALL.DAT", "settings");
+    make(std::move(c));
+    dos_handle h = 0;
+    uint16_t done = 0;
+    auto put = [&](const char* path, const char* text) {
+        ASSERT_EQ(dos_create(path, DOS_ATTR_NORMAL, &h), 0) << path;
+        dos_write(h, text, static_cast<uint16_t>(std::strlen(text)), &done);
+        dos_close(h);
+    };
+    ASSERT_EQ(dos_mkdir("C:\\NEW"), 0);
+    ASSERT_EQ(dos_mkdir("C:\\NEW\\SUB"), 0);
+    put("C:\\NEW\\A.TMP", "12345");
+    ASSERT_EQ(dos_rename("C:\\NEW\\A.TMP", "C:\\NEW\\B.TXT"), 0);  // listed under its last name
+    put("C:\\PROBE.$$$", "x");                                     // made and deleted again
+    ASSERT_EQ(dos_delete("C:\\PROBE.$$$"), 0);
+    put("old.txt", "new");  // overwritten, found whatever its case
+    ASSERT_EQ(dos_open("C:\\KEEP.TXT", DOS_OPEN_WRITE, &h), 0);
+    dos_close(h);
+    ASSERT_EQ(dos_open("C:\\READ.TXT", DOS_OPEN_READ, &h), 0);
+    dos_close(h);
+    // A file put in place by renames, as install.dat is rewritten.
+    put("C:\\INSTALL.$$$", "new settings");
+    ASSERT_EQ(dos_rename("C:\\INSTALL.DAT", "C:\\INSTALL.BAK"), 0);
+    ASSERT_EQ(dos_rename("C:\\INSTALL.$$$", "C:\\INSTALL.DAT"), 0);
+    EXPECT_NE(dos_create("D:\\CD.TXT", DOS_ATTR_NORMAL, &h), 0);  // refused: nothing made
+    try {
+        call(0x21, 0x4C00);
+    } catch (const Exited&) {
+    }
+    EXPECT_EQ(read_file(dir / "report.txt"),
+              "exit=0\ncwd=C:\\\n"
+              "created=C:\\INSTALL.BAK 8\n"
+              "overwritten=C:\\INSTALL.DAT 12\n"
+              "overwritten=C:\\KEEP.TXT 4\n"
+              "created=C:\\NEW\\\n"
+              "created=C:\\NEW\\B.TXT 5\n"
+              "created=C:\\NEW\\SUB\\\n"
+              "overwritten=C:\\OLD.TXT 3\n");
+}
+
 TEST_F(MachineFixture, KeyboardBufferHoldsFifteenKeys) {
     kt::Machine& m = kt::machine();
     for (uint16_t k = 1; k <= 20; ++k) m.push_key(k);
