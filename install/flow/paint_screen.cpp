@@ -72,6 +72,7 @@ void paint_size_screen() {
 }
 
 void paint_installation_screen() {
+    forget_progress_picture();
     draw_progress();
     format_text(panel_text, sizeof panel_text, messages[22]);
 }

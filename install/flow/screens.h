@@ -55,6 +55,9 @@ void choose_size(int16_t i);
 void move_size(int16_t delta);
 void draw_size_labels();
 void draw_bar(int16_t y, uint32_t done, uint32_t total);
+// The progress display draws only what changed on each page since it last
+// drew there; after anything else has drawn over it, it must forget that.
+void forget_progress_picture();
 void dir_editor();
 void clear_dir_name(int16_t);
 void draw_dir_field();
