@@ -206,6 +206,7 @@ TEST_F(ScreenSequence, ClicksOnTheDriveListEndAndScrollOneLine) {
     };
     const Case cases[] = {
         {"the second line", {"click 100 260"}, "E:\\KESTRANE"},
+        {"the second line, pressed and released", {"move 100 260", "press", "release"}, "E:\\KESTRANE"},
         {"the down box, then the first line", {"click 568 305", "click 100 245"}, "E:\\KESTRANE"},
         {"the down box twice, then the last line", {"click 568 305", "click 568 305", "click 100 293"}, "J:\\KESTRANE"},
         {"the down box three times: the list ends", {"click 568 305", "click 568 305", "click 568 305", "click 100 245"}, "F:\\KESTRANE"},

@@ -91,7 +91,8 @@ TEST(Script, AClickIsMovePressAndARelease) {
     EXPECT_FALSE(steps[1].ends_click);
     EXPECT_EQ(steps[2].buttons, 0);
     EXPECT_TRUE(steps[2].ends_click);
-    EXPECT_FALSE(parse("press; release")[1].ends_click);  // held as long as the script says
+    EXPECT_TRUE(parse("press; release")[1].ends_click);           // a click in two steps
+    EXPECT_FALSE(parse("press; wait 2; release")[1].ends_click);  // held as long as the script says
 }
 
 TEST(Script, BadCommandsNameTheirLine) {

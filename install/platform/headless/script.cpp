@@ -151,7 +151,11 @@ struct Parser {
                 buttons |= bit;
             else
                 buttons &= static_cast<uint16_t>(~bit);
-            add(mouse(), true, timed);
+            ScriptStep step = mouse();
+            // A release with no wait before it ends a click: it must reach a
+            // program kept busy by the held button.
+            step.ends_click = cmd == "release" && !timed;
+            add(step, true, timed);
         } else if (cmd == "wait") {
             int n = 0;
             if (args.size() != 1 || !parse_int(args[0], 0, 1000000, n))

@@ -7,7 +7,8 @@
 //   ctrl-c         Ctrl-C (INT 23h); ctrl-break: Ctrl-Break (INT 1Bh)
 //   move X Y       pointer to X (0-639), Y (0-349)
 //   press [left|right|middle]   release [left|right|middle]   (default:
-//                  press left, release every button)
+//                  press left, release every button; a release with no
+//                  wait before it comes as a click's release does)
 //   click X Y [left|right|middle]   move, press, and the release one tick
 //                  after the press was sampled, whatever the program does
 //   wait N         N timer ticks before the next command, which then also
