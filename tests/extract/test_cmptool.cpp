@@ -166,6 +166,13 @@ TEST(Cmptool, RefusesNamesTheInstallerRefuses) {
     r = cmptool("pack " + q(g.game()) + " " + q(g.archive()));
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find("clash"), std::string::npos) << r.out;
+    // A file and a folder that upper case names alike: the installer could
+    // not make the folder.
+    Folder k;
+    kit::write_bytes(k.game() / "DATA", kit::text("x"));
+    r = cmptool("pack " + q(k.game()) + " " + q(k.archive()));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("upper case makes its folder \"DATA\" the name of the file"), std::string::npos) << r.out;
 }
 
 // Names outside ASCII travel in code page 437, as the installer reads them.

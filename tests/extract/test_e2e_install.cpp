@@ -275,6 +275,9 @@ TEST(EndToEnd, FailuresShowTheErrorInTheBuildsLanguageAndExit10) {
          "Unable to create file \"C:\\KESTRANE\\A+B.TXT\".", "", nullptr, nullptr},
         {"a '[' in a folder's name", &intl, [] { return cmp::build_archive({{"NOTES[1]\\A.TXT", kit::text("x")}}, 9); },
          "Unable to make the directory \"C:\\KESTRANE\\NOTES[1]\".", "", nullptr, nullptr},
+        {"a file where a folder must go", &intl,
+         [] { return cmp::build_archive({{"DATA", kit::text("x")}, {"DATA\\A.TXT", kit::text("a")}}, 9); },
+         "Unable to create file \"C:\\KESTRANE\\DATA\\A.TXT\".", "", nullptr, nullptr},
         {"Dutch name climbing out", &dutch, climbing_name, "Kan bestand \"C:\\KESTRANE\\..\\EVIL.TXT\" niet aanmaken.",
          "", nullptr, [](const fs::path& dir) { EXPECT_TRUE(fs::exists(dir / "OK.TXT")); }},
     };

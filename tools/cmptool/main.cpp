@@ -141,6 +141,12 @@ std::map<std::string, fs::path> files_to_pack(const fs::path& folder, const fs::
             refusals.push_back(p.string() + ": upper case makes its name \"" + name + "\" clash with " +
                                at->second.string());
     }
+    // Upper case can also make a file's name the name of another's folder.
+    for (const auto& [name, path] : files)
+        for (size_t cut = name.find('\\'); cut != std::string::npos; cut = name.find('\\', cut + 1))
+            if (auto file = files.find(name.substr(0, cut)); file != files.end())
+                refusals.push_back(path.string() + ": upper case makes its folder \"" + file->first +
+                                   "\" the name of the file " + file->second.string());
     if (!refusals.empty()) {
         for (size_t i = 0; i + 1 < refusals.size(); ++i)
             std::fprintf(stderr, "cmptool: %s\n", refusals[i].c_str());
