@@ -19,7 +19,9 @@ compare=$1 out=$2
 shift 2
 
 # Every run: hard disks with a fixed amount of room (so the free space
-# figures are the same on every machine), the demo CD as D:.
+# figures are the same on every machine; the host volume under OUT_DIR must
+# hold 2 GiB or more, as DOS's capped drive size and cluster size follow
+# it), the demo CD as D:.
 disk=40000000
 # Walks every screen: the drive list, the directory with an edited name, the
 # install size with Large clicked (at x; the Dutch build's box sits further
