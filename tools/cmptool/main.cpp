@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "check_cd.h"
 #include "cmp_archive.h"
 #include "cmp_reader.h"
 #include "pack_names.h"
@@ -29,6 +30,7 @@ const char usage[] =
     "       cmptool list ARCHIVE                      name, size and CRC of each entry\n"
     "       cmptool test ARCHIVE                      decode everything, check every CRC\n"
     "       cmptool unpack ARCHIVE FOLDER             write the files as the installer does\n"
+    "       cmptool check-cd FOLDER BUILD             is FOLDER a complete CD for BUILD (intl, de, nl)\n"
     "       cmptool --help\n"
     "\n"
     "Names are stored relative to FOLDER in code page 437, upper case, with '\\'\n"
@@ -39,6 +41,10 @@ const char usage[] =
     "is 1 to 12 (default 7): higher packs smaller and slower, 10 to 12 much slower.\n"
     "unpack follows no symbolic link inside FOLDER and changes nothing there unless\n"
     "the whole archive checks out.\n"
+    "check-cd looks, ignoring case as a CD drive does, for every archive the\n"
+    "build's languages and sizes need, decodes each, and for AUTORUN.EXE,\n"
+    "AUTORUN.INF (with open=AUTORUN.EXE), INSTALL.EXE, README.TXT and UPDATES.TXT;\n"
+    "it names everything missing or broken and exits 1 unless the CD is complete.\n"
     "Exit status: 0 on success, 1 on any fault (the message names the file), 2 on\n"
     "a usage error.\n";
 
@@ -272,6 +278,7 @@ const Command commands[] = {
     {"list", 1, list},
     {"test", 1, test},
     {"unpack", 2, unpack},
+    {"check-cd", -1, cmp::check_cd_command},
 };
 
 int run(int argc, char** argv) {

@@ -1,0 +1,121 @@
+// cmptool check-cd: a CD folder against what one installer build needs.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "archive_kit.h"
+#include "cmp_archive.h"
+
+namespace fs = std::filesystem;
+using kit::Bytes;
+
+namespace {
+
+kit::CommandResult cmptool(const std::string& args) {
+    return kit::run_command(std::string(CMPTOOL_PATH) + " " + args);
+}
+
+std::string q(const fs::path& p) { return "'" + p.string() + "'"; }
+
+bool has(const std::string& out, const std::string& text) { return out.find(text) != std::string::npos; }
+
+const char inf[] = "[autorun]\r\nopen=AUTORUN.EXE\r\nicon=AUTORUN.EXE,0\r\nlabel=Kestrane\r\n";
+
+// A CD folder for one build: its archives (small, each a little different)
+// and the autorun's files.
+struct Cd {
+    kit::TempDir tmp{"kt-check-cd"};
+    fs::path root() const { return tmp.path / "cd"; }
+    Cd(const std::string& letters, bool lower_case = false) {
+        for (char letter : letters)
+            for (char size : {'1', '2', '3'}) {
+                std::string name = std::string("KESTR_") + letter + size + ".CMP";
+                Bytes game = kit::pattern(3000, static_cast<uint32_t>(letter * 4 + size));
+                put(lower_case ? lower(name) : name, cmp::build_archive({{"GAME.DAT", game}}, 6));
+            }
+        put("AUTORUN.EXE", kit::text("MZ autorun"));
+        put(lower_case ? "autorun.inf" : "AUTORUN.INF", kit::text(inf));
+        put("INSTALL.EXE", kit::text("MZ install"));
+        put(lower_case ? "Readme.txt" : "README.TXT", kit::text("Read me.\r\n"));
+        put("UPDATES.TXT", kit::text("Updates.\r\n"));
+    }
+    void put(const std::string& name, const Bytes& bytes) const { kit::write_bytes(root() / name, bytes); }
+    static std::string lower(std::string s) {
+        for (char& c : s)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return s;
+    }
+};
+
+TEST(CheckCd, NamesEverythingMissingOrBroken) {
+    struct Case {
+        const char* what;
+        const char* build;
+        const char* letters;
+        std::function<void(const Cd&)> change;
+        int status;
+        std::vector<std::string> told;  // each must appear in the report
+    } cases[] = {
+        {"complete international CD", "intl", "EFSI", [](const Cd&) {}, 0, {"KESTR_E1.CMP  OK, 1 files, 3000 bytes", "KESTR_I3.CMP  OK", "UPDATES.TXT   OK", ": complete for the international build"}},
+        {"complete German CD", "de", "G", [](const Cd&) {}, 0, {"KESTR_G3.CMP  OK", "complete for the German build"}},
+        {"complete Dutch CD", "nl", "D", [](const Cd&) {}, 0, {"KESTR_D2.CMP  OK", "complete for the Dutch build"}},
+        {"missing archive", "intl", "EFSI", [](const Cd& cd) { fs::remove(cd.root() / "KESTR_S3.CMP"); }, 1, {"KESTR_S3.CMP  MISSING (Spanish, Large)", "not complete for the international build: missing KESTR_S3.CMP"}},
+        {"another build's archives", "de", "EFSI", [](const Cd&) {}, 1, {"KESTR_G1.CMP  MISSING (German, Minimum)", "missing KESTR_G1.CMP, KESTR_G2.CMP, KESTR_G3.CMP"}},
+        {"damaged archive", "nl", "D", [](const Cd& cd) {
+             Bytes b = kit::read_bytes(cd.root() / "KESTR_D2.CMP");
+             b[8] ^= 1;
+             kit::write_bytes(cd.root() / "KESTR_D2.CMP", b);
+         },
+         1,
+         {"KESTR_D2.CMP  BROKEN: ", "KESTR_D2.CMP: the directory has a CRC error", "broken KESTR_D2.CMP"}},
+        {"archive cut short", "nl", "D", [](const Cd& cd) { fs::resize_file(cd.root() / "KESTR_D1.CMP", 8); }, 1, {"shorter than the 12-byte header", "broken KESTR_D1.CMP"}},
+        {"missing autorun file", "intl", "EFSI", [](const Cd& cd) { fs::remove(cd.root() / "UPDATES.TXT"); }, 1, {"UPDATES.TXT   MISSING", "missing UPDATES.TXT"}},
+        {"missing and broken together", "de", "G", [](const Cd& cd) {
+             fs::remove(cd.root() / "INSTALL.EXE");
+             fs::remove(cd.root() / "KESTR_G1.CMP");
+             cd.put("KESTR_G2.CMP", kit::text("not an archive"));
+         },
+         1,
+         {"not complete for the German build: missing KESTR_G1.CMP, INSTALL.EXE; broken KESTR_G2.CMP"}},
+        {"AUTORUN.INF that starts nothing", "de", "G", [](const Cd& cd) { cd.put("AUTORUN.INF", kit::text("[autorun]\r\nicon=AUTORUN.EXE,0\r\n")); }, 1, {"has no [autorun] line open=AUTORUN.EXE", "broken AUTORUN.INF"}},
+        {"empty program", "de", "G", [](const Cd& cd) { cd.put("AUTORUN.EXE", {}); }, 1, {"AUTORUN.EXE: empty", "broken AUTORUN.EXE"}},
+        {"a folder in a file's place", "de", "G", [](const Cd& cd) {
+             fs::remove(cd.root() / "README.TXT");
+             fs::create_directory(cd.root() / "README.TXT");
+         },
+         1,
+         {"README.TXT is not a file", "broken README.TXT"}},
+        {"two names one file on a CD", "de", "G", [](const Cd& cd) { cd.put("kestr_g3.cmp", kit::read_bytes(cd.root() / "KESTR_G3.CMP")); }, 1, {"2 files differ only in case", "broken KESTR_G3.CMP"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Cd cd(c.letters);
+        c.change(cd);
+        kit::CommandResult r = cmptool("check-cd " + q(cd.root()) + " " + c.build);
+        EXPECT_EQ(r.status, c.status) << r.out;
+        for (const auto& text : c.told)
+            EXPECT_TRUE(has(r.out, text)) << "no \"" << text << "\" in\n"
+                                          << r.out;
+    }
+}
+
+// A CD drive reads names whatever their case.
+TEST(CheckCd, NamesMatchWhateverTheirCase) {
+    Cd cd("G", true);
+    kit::CommandResult r = cmptool("check-cd " + q(cd.root()) + " de");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(has(r.out, "README.TXT    OK")) << r.out;
+}
+
+TEST(CheckCd, WrongArguments) {
+    Cd cd("G");
+    kit::CommandResult build = cmptool("check-cd " + q(cd.root()) + " fr");
+    EXPECT_EQ(build.status, 2);
+    EXPECT_TRUE(has(build.out, "the build is intl, de or nl, not \"fr\"")) << build.out;
+    kit::CommandResult none = cmptool("check-cd " + q(cd.tmp.path / "none") + " de");
+    EXPECT_EQ(none.status, 1);
+    EXPECT_TRUE(has(none.out, "none: not a folder")) << none.out;
+    EXPECT_EQ(cmptool("check-cd " + q(cd.root())).status, 2);
+}
+
+}  // namespace
