@@ -1,0 +1,120 @@
+#!/usr/bin/env bash
+# The CD folders and their ISO images: each folder is a complete CD for its
+# build by cmptool check-cd, and its image holds exactly that folder under
+# upper-case 8.3 names in both the ISO 9660 and the Joliet tree, labelled
+# KESTRANE.
+#   cd_image_test.sh standins CMPTOOL ARCHIVES WORK
+#       lays out the three CDs with stand-in programs in WORK and checks
+#       them, and that make_cd.sh refuses what it must
+#   cd_image_test.sh built CMPTOOL CD_DIR PROGRAMS
+#       checks the CDs the build made in CD_DIR (intl, de, nl and
+#       kestrane_<build>.iso) against the programs in PROGRAMS
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+make_cd=$here/../../tools/cd/make_cd.sh
+mode=$1 cmptool=$2
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+archives_of() {
+  case $1 in
+    intl) echo KESTR_{E,F,S,I}{1,2,3}.CMP ;;
+    de) echo KESTR_G{1,2,3}.CMP ;;
+    nl) echo KESTR_D{1,2,3}.CMP ;;
+  esac
+}
+
+# Names in the image's tree as xorriso reads it: ecma119 the ISO 9660 names,
+# norock the Joliet ones.
+iso_names() {
+  xorriso -read_fs "$2" -indev "$1" -ls 2>/dev/null | sed -n "s/^'\(.*\)'$/\1/p" | sort | tr '\n' ' '
+}
+
+# A Joliet tree is a supplementary volume descriptor (type 2) whose escape
+# sequence names UCS-2, in the sectors after the primary one.
+has_joliet() {
+  local sector
+  for sector in 17 18 19 20; do
+    local head escape
+    head=$(dd if="$1" bs=2048 skip=$sector count=1 status=none | head -c 6 | od -An -c | tr -d ' ')
+    escape=$(dd if="$1" bs=2048 skip=$sector count=1 status=none | tail -c +89 | head -c 3 | tr -d '\0')
+    if [ "$head" = "002CD001" ] && [[ $escape == %/[@CE] ]]; then
+      return 0
+    fi
+  done
+  return 1
+}
+
+check_cd() {
+  local build=$1 folder=$2 iso=$3
+  local out
+  out=$("$cmptool" check-cd "$folder" "$build" 2>&1) || fail "$folder is no complete $build CD: $out"
+  local want
+  want=$(echo AUTORUN.EXE AUTORUN.INF INSTALL.EXE README.TXT UPDATES.TXT $(archives_of "$build") |
+    tr ' ' '\n' | sort | tr '\n' ' ')
+  [ "$(ls "$folder" | sort | tr '\n' ' ')" = "$want" ] || fail "$folder holds $(ls "$folder"), not $want"
+  grep -qx 'open=AUTORUN.EXE' <(tr -d '\r' <"$folder/AUTORUN.INF") || fail "$folder/AUTORUN.INF: no open line"
+  grep -qx 'icon=AUTORUN.EXE,0' <(tr -d '\r' <"$folder/AUTORUN.INF") || fail "$folder/AUTORUN.INF: no icon line"
+  grep -qE '^label=.+' <(tr -d '\r' <"$folder/AUTORUN.INF") || fail "$folder/AUTORUN.INF: no label line"
+  local lf
+  lf=$(grep -c $'[^\r]$' "$folder/README.TXT" || true)
+  [ "$lf" = 0 ] || fail "$folder/README.TXT: $lf lines without CR LF"
+
+  xorriso -indev "$iso" -pvd_info 2>/dev/null | grep -qx 'Volume Id    : KESTRANE' ||
+    fail "$iso: the volume id is not KESTRANE"
+  [ "$(iso_names "$iso" ecma119)" = "$want" ] || fail "$iso: ISO 9660 names $(iso_names "$iso" ecma119), not $want"
+  has_joliet "$iso" || fail "$iso: no Joliet tree"
+  [ "$(iso_names "$iso" norock)" = "$want" ] || fail "$iso: Joliet names $(iso_names "$iso" norock), not $want"
+  # The image holds the folder's bytes.
+  local back
+  back=$(mktemp -d)
+  xorriso -osirrox on -indev "$iso" -extract / "$back/cd" >/dev/null 2>&1 || fail "$iso: cannot be read back"
+  diff -r "$folder" "$back/cd" >/dev/null || fail "$iso differs from $folder"
+  rm -rf "$back"
+  echo "ok: $build: $folder and $iso"
+}
+
+case $mode in
+  standins)
+    archives=$3 work=$4
+    rm -rf "$work"
+    mkdir -p "$work"
+    printf 'MZ autorun stand-in' >"$work/autorun.exe"
+    for build in intl de nl; do
+      printf 'MZ %s installer stand-in' "$build" >"$work/install_$build.exe"
+      bash "$make_cd" "$build" "$work/autorun.exe" "$work/install_$build.exe" "$archives" "$work/cd/$build" \
+        "$work/cd/kestrane_$build.iso" >/dev/null
+      check_cd "$build" "$work/cd/$build" "$work/cd/kestrane_$build.iso"
+      cmp -s "$work/install_$build.exe" "$work/cd/$build/INSTALL.EXE" || fail "$build: not its own INSTALL.EXE"
+    done
+    # Made again over itself, a CD folder is replaced whole.
+    touch "$work/cd/de/STALE.TXT"
+    bash "$make_cd" de "$work/autorun.exe" "$work/install_de.exe" "$archives" "$work/cd/de" \
+      "$work/cd/kestrane_de.iso" >/dev/null
+    [ ! -e "$work/cd/de/STALE.TXT" ] || fail "a file of the old folder stayed"
+    # Refusals leave everything as it was.
+    mkdir "$work/mine" && touch "$work/mine/KEEP"
+    bash "$make_cd" nl "$work/autorun.exe" "$work/install_nl.exe" "$archives" "$work/mine" "$work/mine.iso" \
+      2>"$work/err" && fail "a folder that is no CD was replaced"
+    grep -q 'is no CD folder' "$work/err" || fail "refusal not explained: $(cat "$work/err")"
+    [ -f "$work/mine/KEEP" ] && [ ! -e "$work/mine.iso" ] || fail "a refused run changed something"
+    mkdir "$work/few" && cp "$archives"/KESTR_E1.CMP "$work/few/"
+    bash "$make_cd" intl "$work/autorun.exe" "$work/install_intl.exe" "$work/few" "$work/cd/intl" \
+      "$work/cd/kestrane_intl.iso" 2>"$work/err" && fail "a CD was made without its archives"
+    grep -q 'KESTR_E2.CMP: no such file' "$work/err" || fail "missing archive not named: $(cat "$work/err")"
+    check_cd intl "$work/cd/intl" "$work/cd/kestrane_intl.iso"
+    ;;
+  built)
+    cd_dir=$3 programs=$4
+    for build in intl de nl; do
+      check_cd "$build" "$cd_dir/$build" "$cd_dir/kestrane_$build.iso"
+      exe=install.exe
+      [ "$build" = intl ] || exe=install_$build.exe
+      cmp -s "$programs/$exe" "$cd_dir/$build/INSTALL.EXE" || fail "$build: INSTALL.EXE is not $programs/$exe"
+      cmp -s "$programs/autorun.exe" "$cd_dir/$build/AUTORUN.EXE" || fail "$build: AUTORUN.EXE is not the built one"
+    done
+    ;;
+  *) fail "unknown mode $mode" ;;
+esac

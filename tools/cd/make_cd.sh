@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Lays out one installer build's CD root and makes its ISO 9660 image.
+#   make_cd.sh BUILD AUTORUN_EXE INSTALL_EXE ARCHIVES FOLDER ISO
+# BUILD is intl, de or nl; ARCHIVES a folder holding that build's
+# KESTR_<letter><size>.CMP (others there are left out). FOLDER gets
+# AUTORUN.EXE, AUTORUN.INF, INSTALL.EXE, README.TXT, UPDATES.TXT and the
+# archives, all named upper case 8.3; ISO is that folder as an image with
+# Joliet names and the volume label KESTRANE.
+# FOLDER is made afresh beside itself and put in place whole; an existing
+# FOLDER is replaced only when it is a CD folder (it has an AUTORUN.INF).
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+fail() {
+  echo "make_cd.sh: $*" >&2
+  exit 1
+}
+[ $# -eq 6 ] || {
+  sed -n '3s/^#  */usage: /p' "$0" >&2
+  exit 2
+}
+build=$1 autorun=$2 install=$3 archives=$4 folder=${5%/} iso=$6
+
+# The languages each build unpacks, by archive letter, and the game's name.
+case $build in
+  intl) letters="E F S I" label=Kestrane ;;
+  de) letters="G" label=Orlaven ;;
+  nl) letters="D" label=Kestrane ;;
+  *) fail "the build is intl, de or nl, not \"$build\"" ;;
+esac
+
+sources=("$autorun" "$install" "$here/readme.txt" "$here/updates.txt")
+for letter in $letters; do
+  for size in 1 2 3; do
+    sources+=("$archives/KESTR_$letter$size.CMP")
+  done
+done
+for f in "${sources[@]}"; do
+  [ -f "$f" ] || fail "$f: no such file"
+done
+if [ -e "$folder" ] && [ ! -f "$folder/AUTORUN.INF" ]; then
+  fail "$folder: exists and is no CD folder (it has no AUTORUN.INF): left alone"
+fi
+
+# Windows' text viewers of the day want CR LF line ends.
+crlf() { sed 's/\r$//; s/$/\r/' "$1" >"$2"; }
+
+part=$folder.part
+rm -rf "$part"
+trap 'rm -rf "$part" "$iso.part"' EXIT
+mkdir -p "$part"
+cp "$autorun" "$part/AUTORUN.EXE"
+cp "$install" "$part/INSTALL.EXE"
+printf '[autorun]\r\nopen=AUTORUN.EXE\r\nicon=AUTORUN.EXE,0\r\nlabel=%s\r\n' "$label" >"$part/AUTORUN.INF"
+crlf "$here/readme.txt" "$part/README.TXT"
+crlf "$here/updates.txt" "$part/UPDATES.TXT"
+for letter in $letters; do
+  cp "$archives"/KESTR_"$letter"[123].CMP "$part/"
+done
+
+# Level 1 keeps every name 8.3 in the ISO 9660 tree; Joliet carries the
+# same names for Windows. No Rock Ridge: nothing on the CD needs it.
+mkdir -p "$(dirname "$iso")"
+out=$(xorriso -as mkisofs -iso-level 1 -J -V KESTRANE -o "$iso.part" "$part" 2>&1) ||
+  fail "$iso: xorriso could not make the image: $out"
+
+rm -rf "$folder"
+mv "$part" "$folder"
+mv "$iso.part" "$iso"
+trap - EXIT
+echo "$folder: the $build CD; $iso: its image"
