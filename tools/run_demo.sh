@@ -43,7 +43,13 @@ KT_REPORT="$work/report" \
   "$installer" || status=$?
 
 echo "== Exit =="
-cat "$work/report" 2>/dev/null || echo "exit=$status"
-echo "== Installed on C: =="
-(cd "$work/c" && find . -mindepth 1 | sort | sed 's|^\./|C:\\|; s|/|\\|g')
+if [ -f "$work/report" ]; then
+  grep -E '^(exit|cwd)=' "$work/report"
+  # The rest of the report is the install log: what the run created or
+  # overwrote, with sizes, as the host folder now holds it.
+  echo "== Installed on C: (host folder $work/c) =="
+  grep -vE '^(exit|cwd)=' "$work/report" || true
+else
+  echo "exit=$status"
+fi
 exit $status

@@ -28,7 +28,7 @@ check_prefix() {
   local out
   out=$(bash "$source/tools/run_demo.sh" "$prefix" 2>&1) || fail "the demo from $prefix failed: $out"
   grep -qx 'exit=0' <<<"$out" || fail "the demo from $prefix did not end with exit 0: $out"
-  grep -qxF 'C:\KESTRANE\KESTR.EXE' <<<"$out" || fail "the demo from $prefix installed no KESTR.EXE: $out"
+  grep -qxF 'created=C:\KESTRANE\KESTR.EXE 24000' <<<"$out" || fail "the demo from $prefix installed no KESTR.EXE: $out"
   echo "ok: $prefix"
 }
 
