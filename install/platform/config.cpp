@@ -1,15 +1,12 @@
 #include "platform/config.h"
 
-#include <unistd.h>
-
 #include <charconv>
-#include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
-#include <iostream>
 
-#include "platform/country.h"
 #include "platform/headless/headless_backend.h"
+#include "platform/host_config.h"
 
 namespace kt {
 namespace {
@@ -44,9 +41,10 @@ int drive_letter(const std::string& s, const char* variable, const std::string& 
 }
 
 std::string folder_of(const std::string& file) {
-    size_t slash = file.rfind('/');
+    size_t slash = file.find_last_of(host_path_separators());
     if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : file.substr(0, slash);
+    // A root keeps its separator ("/", "D:\\").
+    return slash == 0 || file[slash - 1] == ':' ? file.substr(0, slash + 1) : file.substr(0, slash);
 }
 
 // The value of a string of decimal digits; false for anything else or for
@@ -115,7 +113,7 @@ void parse_drive_map(const std::string& value, DosDrives& drives) {
 }
 
 std::string dos_program_path_for(const DosDrives& drives, const std::string& host_program) {
-    std::string name = host_program.substr(host_program.rfind('/') + 1);
+    std::string name = host_program.substr(host_program.find_last_of(host_path_separators()) + 1);
     if (name.find('.') == std::string::npos) name += ".EXE";
     name = dos_name(name);
     auto place = drives.locate_host(folder_of(host_program));
@@ -131,13 +129,6 @@ std::string dos_program_path_for(const DosDrives& drives, const std::string& hos
     return std::string(1, static_cast<char>('A' + d)) + ":\\" + name;
 }
 
-std::string host_program_file() {
-    char buf[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0) return "INSTALL";
-    return std::string(buf, static_cast<size_t>(n));
-}
-
 MachineConfig config_from_environment(const std::string& host_program, EnvFn env) {
     if (!env) env = host_env;
     auto get = [env](const char* name) -> std::string {
@@ -146,19 +137,12 @@ MachineConfig config_from_environment(const std::string& host_program, EnvFn env
     };
     MachineConfig c;
     std::string map = get("KT_DRIVES");
-    if (map.empty()) {
-        std::string home = get("HOME");
-        if (home.empty() || !c.drives.map(2, home, false)) {
-            char cwd[PATH_MAX];
-            if (!getcwd(cwd, sizeof cwd) || !c.drives.map(2, cwd, false))
-                throw ConfigError("no drive C: (HOME is not a folder; set KT_DRIVES)");
-        }
-        c.drives.map(3, folder_of(host_program), true);
-    } else {
+    if (map.empty())
+        map_default_drives(c.drives, host_program, env);
+    else
         parse_drive_map(map, c.drives);
-    }
-    char cwd[PATH_MAX];
-    if (!getcwd(cwd, sizeof cwd) || !c.drives.enter_host_folder(cwd)) {
+    const std::string cwd = host_current_folder();
+    if (cwd.empty() || !c.drives.enter_host_folder(cwd)) {
         int first_disk = -1;
         for (int d = 2; d < DRIVE_COUNT && first_disk < 0; ++d)
             if (c.drives.mapped(d) && !c.drives.drive(d)->cdrom) first_disk = d;
@@ -172,7 +156,7 @@ MachineConfig config_from_environment(const std::string& host_program, EnvFn env
         if (n < 1) throw ConfigError("KT_COUNTRY: \"" + v + "\" is out of range (a country code 1 to 999)");
         c.country = static_cast<uint16_t>(n);
     } else {
-        c.country = country_from_locale(env("LC_ALL"), env("LC_MESSAGES"), env("LANG"));
+        c.country = host_country(env);
     }
     if (std::string v = get("KT_MOUSE"); !v.empty()) {
         if (v == "none")
@@ -192,7 +176,7 @@ std::unique_ptr<Machine> machine_from_environment_or_exit(bool on_first_use) {
         bool headless = on_first_use && !(chosen && *chosen);
         return std::make_unique<Machine>(std::move(config), headless ? make_headless_backend() : make_backend());
     } catch (const std::exception& e) {
-        std::cerr << "kt: " << e.what() << "\n";
+        std::fprintf(stderr, "kt: %s\n", e.what());
         std::exit(2);
     }
 }

@@ -1,9 +1,11 @@
 // The virtual PC's settings from the environment (all documented in
 // docs/platform.md):
 //   KT_DRIVES      drive map, "C=/path;D=cd:/path"; default C: = $HOME and
-//                  D: = CD-ROM over the folder holding the program
+//                  D: = CD-ROM over the folder holding the program (on
+//                  Windows: the host's own hard disks and CD-ROM drives)
 //   KT_DOS_VERSION DOS version "6.22" (default) or e.g. "3.20"
 //   KT_COUNTRY     country code; default from LC_ALL, LC_MESSAGES, LANG
+//                  (on Windows: the user's locale)
 //   KT_MOUSE       "none" for a PC without a mouse driver
 //   KT_DISK_LIMIT  "C:100000;D:..." bytes each drive may take in this run
 //   KT_REPORT      file that receives "exit=N" and "cwd=C:\DIR" at the end
@@ -37,7 +39,7 @@ void parse_drive_map(const std::string& value, DosDrives& drives);
 // first drive).
 std::string dos_program_path_for(const DosDrives& drives, const std::string& host_program);
 
-// The host program file (/proc/self/exe).
+// The host program file (/proc/self/exe; GetModuleFileNameA on Windows).
 std::string host_program_file();
 
 // The machine built from the environment and make_backend(); on a bad

@@ -23,10 +23,12 @@ bool same_ignoring_case(const std::string& a, const std::string& b) {
     return true;
 }
 
-// True when `path` is `root` or lies below it.
+// True when `path` is `root` or lies below it. Canonical host paths use
+// '/'; a root that ends in it is a file system's root ("/", or "C:/" on
+// Windows).
 bool inside(const std::string& path, const std::string& root) {
     if (path == root) return true;
-    if (root == "/") return true;
+    if (!root.empty() && root.back() == '/') return path.compare(0, root.size(), root) == 0;
     return path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
            path[root.size()] == '/';
 }
@@ -185,7 +187,7 @@ uint16_t DosDrives::resolve(const char* dos_path, ResolvedPath& out, bool patter
     out.folder = d->root_folder;
     out.exists = out.is_dir = true;  // the root, until a name follows
     std::string host = d->root;
-    auto below = [&host](const std::string& name) { return host == "/" ? "/" + name : host + "/" + name; };
+    auto below = [&host](const std::string& name) { return host.back() == '/' ? host + name : host + "/" + name; };
     for (size_t i = 0; i < names.size(); ++i) {
         bool last = i + 1 == names.size();
         std::string name = names[i];
@@ -284,7 +286,7 @@ std::optional<ResolvedPath> DosDrives::locate_host(const std::string& host_path)
     r.drive = best;
     r.host = *path;
     const std::string& root = drives_[best]->root;
-    std::string rest = path->substr(root == "/" ? 1 : root.size());
+    std::string rest = path->substr(root.size());
     size_t start = 0;
     while (start < rest.size()) {
         size_t end = rest.find('/', start);

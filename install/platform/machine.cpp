@@ -2,8 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iostream>
+#include <sstream>
 
 #include "platform/config.h"
 #include "platform/country.h"
@@ -130,11 +129,17 @@ void Machine::terminate(int code) {
 
 void Machine::write_report(int code) {
     if (report_path_.empty()) return;
-    std::ofstream report(report_path_, std::ios::binary | std::ios::trunc);
-    report << "exit=" << code << "\n"
-           << "cwd=" << drives_.current_directory() << "\n";
-    run_log_.write(report);
-    if (!report) std::cerr << "kt: cannot write the exit report " << report_path_ << "\n";
+    // C streams, not file streams: those would need a newer C runtime on
+    // Windows than the programs may import from.
+    std::ostringstream text;
+    text << "exit=" << code << "\n"
+         << "cwd=" << drives_.current_directory() << "\n";
+    run_log_.write(text);
+    const std::string bytes = text.str();
+    std::FILE* report = std::fopen(report_path_.c_str(), "wb");
+    bool written = report && std::fwrite(bytes.data(), 1, bytes.size(), report) == bytes.size();
+    if (report && std::fclose(report) != 0) written = false;
+    if (!written) std::fprintf(stderr, "kt: cannot write the exit report %s\n", report_path_.c_str());
 }
 
 void Machine::note_output(const void* data, size_t count) {

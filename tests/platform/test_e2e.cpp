@@ -176,7 +176,7 @@ TEST_F(EndToEnd, BadSettingsStopBeforeTheProgram) {
     } cases[] = {
         {"KT_SCRIPT", "key Enter\nkye Esc", "kt: KT_SCRIPT line 2: unknown command \"kye\""},
         {"KT_DRIVES", "C=/no/such/folder", "kt: KT_DRIVES: \"/no/such/folder\" (drive C:) is not an existing folder"},
-        {"KT_BACKEND", "teletype", "kt: KT_BACKEND: \"teletype\" is neither headless nor sdl"},
+        {"KT_BACKEND", "teletype", "kt: KT_BACKEND: \"teletype\" is not a back end of this build ("},
         {"KT_SCRIPT_FILE", "/no/such/script", "kt: KT_SCRIPT_FILE: cannot read /no/such/script"},
         // Each of these once hung, wrapped or answered only "stoull".
         {"KT_SCRIPT_FILE", dir.path(), "kt: KT_SCRIPT_FILE: \""},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -14,9 +15,19 @@ namespace {
 
 using Picture = std::vector<uint8_t>;
 
+// The shown picture; every picture a test looks at is also checked in the
+// indexed form a window presents (indexes through the 16 colours).
 Picture shown(const kt::Vga& v) {
     Picture rgb(640 * 350 * 3);
     v.shown_rgb(rgb.data());
+    Picture indexes(640 * 350, 0xFF);
+    uint8_t colours[16][3];
+    v.shown_indexes(indexes.data());
+    v.shown_colours(colours);
+    size_t differing = 0;
+    for (size_t i = 0; i < indexes.size(); ++i)
+        if (indexes[i] > 15 || std::memcmp(colours[indexes[i] & 15], &rgb[i * 3], 3) != 0) ++differing;
+    EXPECT_EQ(differing, 0u) << "pixels whose index and colour table disagree with the RGB picture";
     return rgb;
 }
 

@@ -1,15 +1,13 @@
 #include "platform/headless/headless_backend.h"
 
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
-#include <filesystem>
-#include <fstream>
-#include <iostream>
-#include <sstream>
 #include <stdexcept>
 
+#include "platform/host_config.h"
+#include "platform/host_sleep.h"
 #include "platform/vga/vga.h"
 
 namespace kt {
@@ -59,8 +57,9 @@ void HeadlessBackend::run_step(MachineInput& in) {
         break;
     case ScriptStep::Shot: {
         std::string error;
-        if (!write_screenshot_png(in.vga(), s.file, error))
-            std::cerr << "kt: script line " << s.line << ": shot " << s.file << ": " << error << "\n";
+        if (!write_screenshot(in.vga(), s.file, error))
+            std::fprintf(stderr, "kt: script line %d: shot %s: %s\n", static_cast<int>(s.line), s.file.c_str(),
+                         error.c_str());
         break;
     }
     case ScriptStep::Pause:
@@ -105,16 +104,14 @@ void HeadlessBackend::wait_without_input(MachineInput& in, uint64_t deadline) {
     const uint64_t span = deadline - now_;
     if (idle_limit_ != 0 && idle_ + span >= idle_limit_) {
         const std::string screen = in.program_heading();
-        std::cerr << "kt: the script has ended and the program waited " << idle_limit_ / PIT_HZ
-                  << " s for input" << (screen.empty() ? std::string() : " on \"" + screen + "\"")
-                  << "; giving up (exit code 3)\n";
+        std::fprintf(stderr, "kt: the script has ended and the program waited %llu s for input%s; giving up (exit code 3)\n",
+                     static_cast<unsigned long long>(idle_limit_ / PIT_HZ),
+                     screen.empty() ? "" : (" on \"" + screen + "\"").c_str());
         in.end_program(EXIT_SCRIPT_RAN_OUT);
         return;
     }
     idle_ += span;
-    uint64_t ns = span * 1000000000ull / PIT_HZ;
-    timespec ts{static_cast<time_t>(ns / 1000000000ull), static_cast<long>(ns % 1000000000ull)};
-    nanosleep(&ts, nullptr);
+    host_sleep_ns(span * 1000000000ull / PIT_HZ);
     now_ = deadline;
 }
 
@@ -142,14 +139,14 @@ std::unique_ptr<Backend> make_headless_backend() {
     if (has_inline) text = inline_script;
     if (has_file) {
         // Only a regular file: a folder, a FIFO or a device would never end.
-        std::error_code ec;
-        if (std::filesystem::exists(file, ec) && !std::filesystem::is_regular_file(file, ec))
+        if (host_not_a_file(file))
             throw std::runtime_error(std::string("KT_SCRIPT_FILE: \"") + file + "\" is not a file");
-        std::ifstream in(file, std::ios::binary);
+        // A C stream: file streams need a newer C runtime on Windows.
+        std::FILE* in = std::fopen(file, "rb");
         if (!in) throw std::runtime_error(std::string("KT_SCRIPT_FILE: cannot read ") + file);
-        std::ostringstream all;
-        all << in.rdbuf();
-        text = all.str();
+        char buf[4096];
+        for (size_t n; (n = std::fread(buf, 1, sizeof buf, in)) > 0;) text.append(buf, n);
+        std::fclose(in);
         source = file;
     }
     std::vector<ScriptStep> steps;

@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/pit_clock.h"
 #include "platform/sdl/host_input.h"
-#include "platform/sdl/pit_clock.h"
 #include "platform/sdl/sdl_window.h"
 
 namespace kt {
@@ -45,7 +45,7 @@ public:
     uint64_t now() const override {
         const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
             std::chrono::steady_clock::now() - start_);
-        return sdl::pit_clocks_from_ns(static_cast<uint64_t>(ns.count()));
+        return pit_clocks_from_ns(static_cast<uint64_t>(ns.count()));
     }
 
     void wait_until(MachineInput& in, uint64_t deadline) override {
@@ -54,7 +54,7 @@ public:
             const uint64_t t = now();
             if (t >= deadline) return;
             SDL_Event event;
-            if (SDL_WaitEventTimeout(&event, static_cast<int>(sdl::wait_ms(deadline - t)))) {
+            if (SDL_WaitEventTimeout(&event, static_cast<int>(wait_ms(deadline - t)))) {
                 const bool input = input_.handle(event, in);
                 if (pump(in) || input) return;
             }

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl/letterbox.h"
+#include "platform/letterbox.h"
 
 namespace kt {
 class Vga;

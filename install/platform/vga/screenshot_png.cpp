@@ -23,4 +23,8 @@ bool write_screenshot_png(const Vga& vga, const std::string& path, std::string& 
     return false;
 }
 
+bool write_screenshot(const Vga& vga, const std::string& path, std::string& error) {
+    return write_screenshot_png(vga, path, error);
+}
+
 }  // namespace kt

@@ -52,6 +52,12 @@ public:
     // the picture is black; while a program holds the attribute palette
     // (3C0h index written with bit 5 clear) only the border colour shows.
     void shown_rgb(uint8_t* out) const;  // 640 * 350 * 3 bytes
+    // The same picture as colour indexes 0-15 (one byte per pixel, rows top
+    // to bottom) and the 16 colours they stand for, so that a window can
+    // present it as an 8-bit picture with a 16-entry colour table:
+    // colours[shown_indexes[i]] is pixel i of shown_rgb.
+    void shown_indexes(uint8_t* out) const;  // 640 * 350 bytes
+    void shown_colours(uint8_t colours[16][3]) const;
     // Colour index (0-15, before the attribute palette) of one pixel of the
     // page starting at plane offset `page_offset`; rows past 349 reach the
     // page's unseen part (the offset wraps within the planes). x outside
@@ -148,5 +154,11 @@ inline void Vga::write_mem(uint16_t offset, uint8_t value) {
 // Writes the shown picture as a 640x350 RGB PNG. Returns false (and sets
 // `error`) when the file cannot be written.
 bool write_screenshot_png(const Vga& vga, const std::string& path, std::string& error);
+// The same as an uncompressed 640x350 BMP with the 16 colours on screen as
+// its colour table (needs no library).
+bool write_screenshot_bmp(const Vga& vga, const std::string& path, std::string& error);
+// The build's screenshot: PNG where the build has libpng, else BMP (the
+// Windows build).
+bool write_screenshot(const Vga& vga, const std::string& path, std::string& error);
 
 }  // namespace kt

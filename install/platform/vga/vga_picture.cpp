@@ -28,6 +28,33 @@ const std::array<uint64_t, 256> PIXEL_BITS = [] {
 
 }  // namespace
 
+void Vga::shown_colours(uint8_t colours[16][3]) const {
+    for (int c = 0; c < 16; ++c) {
+        const uint8_t reg = mode_ != 0x10           ? 0
+                            : attr_.shows_picture() ? attr_.dac_index(static_cast<uint8_t>(c))
+                                                    : attr_.regs[vga::AttributeController::OVERSCAN];
+        const uint8_t index = reg & dac_.pel_mask;
+        for (int k = 0; k < 3; ++k) colours[c][k] = mode_ != 0x10 ? 0 : eight_bit(dac_.rgb[index * 3 + k]);
+    }
+}
+
+void Vga::shown_indexes(uint8_t* out) const {
+    if (!out) return;
+    if (mode_ != 0x10) {
+        std::memset(out, 0, WIDTH * HEIGHT);
+        return;
+    }
+    uint16_t address = crtc_.start_address();
+    for (int y = 0; y < HEIGHT; ++y) {
+        for (int b = 0; b < ROW_BYTES; ++b, ++address, out += 8) {
+            const uint32_t word = memory_[address];
+            const uint64_t eight = PIXEL_BITS[word & 0xFF] | PIXEL_BITS[word >> 8 & 0xFF] << 1 |
+                                   PIXEL_BITS[word >> 16 & 0xFF] << 2 | PIXEL_BITS[word >> 24] << 3;
+            std::memcpy(out, &eight, 8);  // little-endian: the leftmost pixel is the lowest byte
+        }
+    }
+}
+
 void Vga::shown_rgb(uint8_t* out) const {
     if (!out) return;
     if (mode_ != 0x10) {
@@ -36,13 +63,7 @@ void Vga::shown_rgb(uint8_t* out) const {
     }
     // The 16 colours as RGB, worked out once per picture.
     uint8_t colours[16][3];
-    for (int c = 0; c < 16; ++c) {
-        const uint8_t reg = attr_.shows_picture()
-                                ? attr_.dac_index(static_cast<uint8_t>(c))
-                                : attr_.regs[vga::AttributeController::OVERSCAN];
-        const uint8_t index = reg & dac_.pel_mask;
-        for (int k = 0; k < 3; ++k) colours[c][k] = eight_bit(dac_.rgb[index * 3 + k]);
-    }
+    shown_colours(colours);
     uint16_t address = crtc_.start_address();
     for (int y = 0; y < HEIGHT; ++y) {
         for (int b = 0; b < ROW_BYTES; ++b, ++address) {

@@ -1,9 +1,9 @@
-#include "platform/sdl/letterbox.h"
+#include "platform/letterbox.h"
 
 #include <algorithm>
 #include <cstdint>
 
-namespace kt::sdl {
+namespace kt {
 
 Box picture_box(int window_w, int window_h) {
     if (window_w <= 0 || window_h <= 0) return {0, 0, 0, 0};
@@ -36,4 +36,4 @@ Box default_window(int usable_w, int usable_h) {
     return {0, 0, w, h};
 }
 
-}  // namespace kt::sdl
+}  // namespace kt

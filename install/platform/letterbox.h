@@ -2,7 +2,7 @@
 // as the window allows and centred, with black bars on the other sides.
 #pragma once
 
-namespace kt::sdl {
+namespace kt {
 
 inline constexpr int PICTURE_W = 640;
 inline constexpr int PICTURE_H = 350;
@@ -30,4 +30,4 @@ bool inside(const Box& box, int x, int y);
 // display's usable area is smaller.
 Box default_window(int usable_w, int usable_h);
 
-}  // namespace kt::sdl
+}  // namespace kt

@@ -1,0 +1,217 @@
+#include "platform/win32/gdi_window.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/vga/vga.h"
+#include "platform/win32/gdi_input.h"
+
+namespace kt::win32 {
+
+namespace {
+
+constexpr char CLASS_NAME[] = "KT_VirtualPc";
+constexpr DWORD WINDOWED = WS_OVERLAPPEDWINDOW;
+
+// The object lives in the window's user data, a pointer-sized slot.
+static_assert(sizeof(LONG_PTR) >= sizeof(void*), "the window slot holds a pointer");
+
+Window* bound(HWND hwnd) { return reinterpret_cast<Window*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA)); }
+
+bool register_class(std::string& error) {
+    WNDCLASSA wc{};
+    wc.style = CS_HREDRAW | CS_VREDRAW;
+    wc.lpfnWndProc = Window::procedure;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    // The program's own icon when it has one (resource 1), else Windows'.
+    wc.hIcon = LoadIconA(wc.hInstance, MAKEINTRESOURCEA(1));
+    if (!wc.hIcon) wc.hIcon = LoadIconA(nullptr, MAKEINTRESOURCEA(32512));  // IDI_APPLICATION
+    wc.hCursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32512));             // IDC_ARROW
+    wc.lpszClassName = CLASS_NAME;
+    if (RegisterClassA(&wc) || GetLastError() == ERROR_CLASS_ALREADY_EXISTS) return true;
+    error = "the window class cannot be registered";
+    return false;
+}
+
+// The outer size of a window whose client area is w x h.
+SIZE outer_size(int w, int h, DWORD style) {
+    RECT r{0, 0, w, h};
+    AdjustWindowRect(&r, style, FALSE);
+    return {r.right - r.left, r.bottom - r.top};
+}
+
+int signed_word(LPARAM v, int shift) { return static_cast<short>((v >> shift) & 0xFFFF); }
+
+}  // namespace
+
+Window::~Window() {
+    if (hwnd_) {
+        SetWindowLongPtrA(hwnd_, GWLP_USERDATA, 0);
+        DestroyWindow(hwnd_);
+    }
+}
+
+bool Window::open(const std::string& title, std::string& error) {
+    if (!register_class(error)) return false;
+    dib_.header.biSize = sizeof dib_.header;
+    dib_.header.biWidth = PICTURE_W;
+    dib_.header.biHeight = -PICTURE_H;  // rows top to bottom, as the chip scans them
+    dib_.header.biPlanes = 1;
+    dib_.header.biBitCount = 8;
+    dib_.header.biCompression = BI_RGB;
+    dib_.header.biClrUsed = 16;
+    RECT work{0, 0, 1280, 960};
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    const Box first = default_window(work.right - work.left, work.bottom - work.top);
+    const SIZE outer = outer_size(first.w, first.h, WINDOWED);
+    const int x = work.left + std::max(0, static_cast<int>((work.right - work.left - outer.cx) / 2));
+    const int y = work.top + std::max(0, static_cast<int>((work.bottom - work.top - outer.cy) / 2));
+    hwnd_ = CreateWindowExA(0, CLASS_NAME, title.c_str(), WINDOWED, x, y, outer.cx, outer.cy, nullptr, nullptr,
+                            GetModuleHandleA(nullptr), this);
+    if (!hwnd_) {
+        error = "the window cannot be created (error " + std::to_string(GetLastError()) + ")";
+        return false;
+    }
+    ShowWindow(hwnd_, SW_SHOWNORMAL);
+    UpdateWindow(hwnd_);
+    return true;
+}
+
+LRESULT CALLBACK Window::procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+    Window* self = bound(hwnd);
+    if (!self && message == WM_NCCREATE) {
+        self = static_cast<Window*>(reinterpret_cast<const CREATESTRUCTA*>(lparam)->lpCreateParams);
+        self->hwnd_ = hwnd;
+        SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    }
+    if (!self) return DefWindowProcA(hwnd, message, wparam, lparam);
+    if (message == WM_NCDESTROY) {
+        SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
+        self->hwnd_ = nullptr;
+        return DefWindowProcA(hwnd, message, wparam, lparam);
+    }
+    return self->handle_message(message, wparam, lparam);
+}
+
+LRESULT Window::handle_message(UINT message, WPARAM wparam, LPARAM lparam) {
+    switch (message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+        // Unhandled system keys (Alt+F4, Alt+Space) keep their Windows meaning.
+        if (input_.key_down(*this, wparam, lparam)) return 0;
+        break;
+    case WM_CHAR:
+        input_.character(wparam);
+        return 0;
+    case WM_SYSCHAR:
+        if (wparam == '\r') return 0;  // Alt+Enter was ours; no beep
+        break;
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+        // A press keeps the mouse until every button is up, so a release
+        // outside the window still arrives.
+        if (wparam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON))
+            SetCapture(hwnd_);
+        else if (GetCapture() == hwnd_)
+            ReleaseCapture();
+        input_.mouse(*this, signed_word(lparam, 0), signed_word(lparam, 16), wparam);
+        return 0;
+    case WM_SETCURSOR:
+        // The program draws its own pointer over the picture.
+        if (LOWORD(lparam) == HTCLIENT && cursor_over_picture()) {
+            SetCursor(nullptr);
+            return TRUE;
+        }
+        break;
+    case WM_CLOSE:
+        input_.close();
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;  // painting covers every pixel
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd_, &ps);
+        paint(dc);
+        EndPaint(hwnd_, &ps);
+        return 0;
+    }
+    case WM_GETMINMAXINFO: {
+        const SIZE least = outer_size(PICTURE_W / 2, PICTURE_W * 3 / 8, WINDOWED);
+        auto* info = reinterpret_cast<MINMAXINFO*>(lparam);
+        info->ptMinTrackSize = {least.cx, least.cy};
+        return 0;
+    }
+    default:
+        break;
+    }
+    return DefWindowProcA(hwnd_, message, wparam, lparam);
+}
+
+bool Window::cursor_over_picture() const {
+    POINT p;
+    if (!GetCursorPos(&p) || !ScreenToClient(hwnd_, &p)) return false;
+    return inside(box(), p.x, p.y);
+}
+
+Box Window::box() const {
+    RECT r{};
+    GetClientRect(hwnd_, &r);
+    return picture_box(r.right - r.left, r.bottom - r.top);
+}
+
+void Window::paint(HDC dc) {
+    RECT client{};
+    GetClientRect(hwnd_, &client);
+    const Box b = picture_box(client.right, client.bottom);
+    // The bars around the picture, then the picture: nearest pixels, so every
+    // pixel keeps its DAC colour exactly.
+    HGDIOBJ black = GetStockObject(BLACK_BRUSH);
+    const RECT bars[] = {{0, 0, client.right, b.y},
+                         {0, b.y + b.h, client.right, client.bottom},
+                         {0, b.y, b.x, b.y + b.h},
+                         {b.x + b.w, b.y, client.right, b.y + b.h}};
+    for (const RECT& bar : bars)
+        if (bar.right > bar.left && bar.bottom > bar.top) FillRect(dc, &bar, static_cast<HBRUSH>(black));
+    SetStretchBltMode(dc, COLORONCOLOR);
+    StretchDIBits(dc, b.x, b.y, b.w, b.h, 0, 0, PICTURE_W, PICTURE_H, pixels_.data(),
+                  reinterpret_cast<const BITMAPINFO*>(&dib_), DIB_RGB_COLORS, SRCCOPY);
+}
+
+void Window::present(const Vga& vga) {
+    if (!hwnd_ || (!vga.picture_changed && !redraw_)) return;
+    vga.shown_indexes(pixels_.data());
+    uint8_t colours[16][3];
+    vga.shown_colours(colours);
+    for (int c = 0; c < 16; ++c) dib_.colours[c] = RGBQUAD{colours[c][2], colours[c][1], colours[c][0], 0};
+    vga.picture_changed = false;
+    redraw_ = false;
+    if (HDC dc = GetDC(hwnd_)) {
+        paint(dc);
+        ReleaseDC(hwnd_, dc);
+    }
+}
+
+void Window::toggle_fullscreen() {
+    if (!fullscreen_) {
+        // The primary screen: NT 4 has no call that names the window's monitor.
+        windowed_style_ = GetWindowLongA(hwnd_, GWL_STYLE);
+        GetWindowRect(hwnd_, &windowed_rect_);
+        SetWindowLongA(hwnd_, GWL_STYLE, static_cast<LONG>((windowed_style_ & ~WS_OVERLAPPEDWINDOW) | WS_POPUP));
+        SetWindowPos(hwnd_, HWND_TOP, 0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
+                     SWP_FRAMECHANGED | SWP_SHOWWINDOW);
+    } else {
+        SetWindowLongA(hwnd_, GWL_STYLE, windowed_style_);
+        const RECT& r = windowed_rect_;
+        SetWindowPos(hwnd_, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                     SWP_FRAMECHANGED | SWP_NOZORDER | SWP_SHOWWINDOW);
+    }
+    fullscreen_ = !fullscreen_;
+    InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+}  // namespace kt::win32
