@@ -26,14 +26,18 @@ namespace {
 constexpr int16_t FILE_BAR_Y = 278;
 constexpr int16_t READ_BAR_Y = 302;
 constexpr int16_t NAME_Y = 282;
-constexpr int16_t BAR_FILL_X = 19;
+constexpr int16_t BAR_FILL_X = 19;  // the box's inside: 602 columns, 12 rows
 constexpr uint16_t NOT_DRAWN = 0xFFFF;
+constexpr size_t NAME_INSIDE_MAX = 75;  // longer names reach the box's frame and past it
+constexpr size_t NAME_SHOWN_MAX = 76;
 
 // What each of the two pages holds of the progress display, so that a pass
-// draws there only what differs: a bar that grew gets its new span (and the
-// name over it again where they meet), an unchanged one nothing. The result
-// is the same picture a whole redraw gives: the bars' parts are drawn
-// opaque, the name transparent, both the same whatever lay there before.
+// draws there only what differs: a bar that grew gets its new span, one that
+// shrank its freed span, the columns of a name that went are painted as the
+// bar stands, and the name is drawn again where any of that touched it. The
+// result is the picture a whole redraw gives: the bars' parts are opaque,
+// the name transparent, both the same whatever lay there before. A name that
+// reaches the box's frame brings the whole bar back.
 struct ProgressPicture {
     uint16_t file_length = NOT_DRAWN;
     uint16_t read_length = NOT_DRAWN;
@@ -53,28 +57,44 @@ uint16_t bar_length(uint32_t done, uint32_t total) {
     return static_cast<uint16_t>(done > total ? 602 : done * 602 / total);
 }
 
-void fill_bar(int16_t y, uint16_t from, uint16_t to) {
-    if (to > from) fill_rect(static_cast<int16_t>(BAR_FILL_X + from), static_cast<int16_t>(y + 2), static_cast<int16_t>(to - from), 12, 3);
+// Paints the inside columns [from, to) as a bar of `length` shows them.
+void paint_inside(int16_t y, int16_t from, int16_t to, uint16_t length) {
+    int16_t edge = static_cast<int16_t>(BAR_FILL_X + length);
+    int16_t mid = to < edge ? to : edge;
+    if (mid > from) fill_rect(from, static_cast<int16_t>(y + 2), static_cast<int16_t>(mid - from), 12, 3);
+    if (mid < from) mid = from;
+    if (to > mid) fill_rect(mid, static_cast<int16_t>(y + 2), static_cast<int16_t>(to - mid), 12, 0);
 }
 
-// Brings a bar from what the page shows to `length`; returns the first pixel
-// column drawn anew (0x7FFF when none was).
-int16_t update_bar(int16_t y, uint16_t shown, uint16_t length) {
-    if (shown != NOT_DRAWN && shown == length) return 0x7FFF;
-    if (shown == NOT_DRAWN || length < shown) {
-        sunken_box(16, y, 608, 16, 0);
-        fill_bar(y, 0, length);
-        return 16;
+void whole_bar(int16_t y, uint16_t length) {
+    sunken_box(16, y, 608, 16, 0);
+    paint_inside(y, BAR_FILL_X, static_cast<int16_t>(BAR_FILL_X + length), length);
+}
+
+// Brings a bar from what the page shows to `length`; returns the columns
+// painted anew as [*from, *to) (empty when none were).
+void update_bar(int16_t y, uint16_t shown, uint16_t length, int16_t* from, int16_t* to) {
+    *from = *to = 0;
+    if (shown == NOT_DRAWN) {
+        whole_bar(y, length);
+        *from = 16;
+        *to = 624;
+        return;
     }
-    fill_bar(y, shown, length);
-    return static_cast<int16_t>(BAR_FILL_X + shown);
+    if (shown == length) return;
+    *from = static_cast<int16_t>(BAR_FILL_X + (shown < length ? shown : length));
+    *to = static_cast<int16_t>(BAR_FILL_X + (shown < length ? length : shown));
+    paint_inside(y, *from, *to, length);
+}
+
+int16_t name_end(int16_t x, const char* name) {
+    size_t shown = std::strlen(name) < NAME_SHOWN_MAX ? std::strlen(name) : NAME_SHOWN_MAX;
+    return static_cast<int16_t>(x + 8 * static_cast<int16_t>(shown));
 }
 
 }  // namespace
 
-void draw_bar(int16_t y, uint32_t done, uint32_t total) {
-    update_bar(y, NOT_DRAWN, bar_length(done, total));
-}
+void draw_bar(int16_t y, uint32_t done, uint32_t total) { whole_bar(y, bar_length(done, total)); }
 
 void forget_progress_picture() {
     on_page[0] = ProgressPicture{};
@@ -89,18 +109,25 @@ void draw_progress() {
     }
     int16_t x = static_cast<int16_t>(320 - 4 * static_cast<int16_t>(std::strlen(output_path)));
     if (x <= 16) x = 16;
-    // A new name needs the whole bar under it, to clear the old one.
     bool new_name = x != page.name_x || std::strcmp(output_path, page.name) != 0;
-    if (new_name) page.file_length = NOT_DRAWN;
+    if (new_name && (std::strlen(output_path) > NAME_INSIDE_MAX || std::strlen(page.name) > NAME_INSIDE_MAX))
+        page.file_length = NOT_DRAWN;
     uint16_t file_length = bar_length(progress_file_done, progress_file_size);
-    int16_t drawn_from = update_bar(FILE_BAR_Y, page.file_length, file_length);
-    int16_t name_end = static_cast<int16_t>(x + 8 * static_cast<int16_t>(std::strlen(output_path)));
-    if (new_name || drawn_from < name_end) draw_text(output_path, x, NAME_Y, 76, 15, 255);
+    int16_t from = 0, to = 0;
+    bool whole = page.file_length == NOT_DRAWN;
+    update_bar(FILE_BAR_Y, page.file_length, file_length, &from, &to);
+    int16_t end = name_end(x, output_path);
+    bool touched = from < end && to > x;
+    if (new_name && !whole) {
+        paint_inside(FILE_BAR_Y, page.name_x, name_end(page.name_x, page.name), file_length);
+        touched = true;
+    }
+    if (touched) draw_text(output_path, x, NAME_Y, 76, 15, 255);
     page.file_length = file_length;
     page.name_x = x;
     std::memcpy(page.name, output_path, sizeof page.name);
     uint16_t read_length = bar_length(progress_read / 1024 + 1, progress_total / 1024 + 1);
-    update_bar(READ_BAR_Y, page.read_length, read_length);
+    update_bar(READ_BAR_Y, page.read_length, read_length, &from, &to);
     page.read_length = read_length;
     report_file();
 }

@@ -41,7 +41,12 @@ std::vector<Frame> install_frames(bool whole_redraw) {
                           {"C:\\KESTRANE\\DATA\\EMPTY.PAL", 0},
                           {"C:\\KESTRANE\\SOUND\\A_RATHER_LONG_FOLDER_NAME\\WITH_A_LONG_SOUND_FILE_NAME_01.VOC", 90000},
                           {"C:\\KESTRANE\\MOVIES\\INTRO.ANM", 2000000},
-                          {"C:\\KESTRANE\\DATA\\LEVEL1.MAP", 40000}};
+                          {"C:\\KESTRANE\\DATA\\LEVEL1.MAP", 40000},
+                          // 75 characters fit inside the bar, 76 reach its frame.
+                          {"C:\\KESTRANE\\DATA\\FIVE_AND_SEVENTY_CHARACTERS_FILL_THE_INSIDE_OF_THE_BAR.DAT", 70000},
+                          {"C:\\KESTRANE\\DATA\\SIX_AND_SEVENTY_CHARACTERS_REACH_THE_FRAME_OF_THE_BAR__.DAT", 70000},
+                          {"C:\\KESTRANE\\B.TXT", 100},
+                          {"C:\\KESTRANE\\DATA\\FIVE_AND_SEVENTY_CHARACTERS_FILL_THE_INSIDE_OF_THE_BAR.DAT", 70000}};
     uint64_t total = 0;
     for (const File& f : files)
         total += f.size;
