@@ -3,7 +3,7 @@
 extractors on the same game-like payload, in tmpfs, medians of several
 whole-process runs, with each one's peak memory.
 
-  bench/peers/peers.py [--build DIR] [--runs N] [--quick]
+  bench/peers/peers.py [--build DIR] [--runs N] [--quick | --row MIB:FILES ...]
 
 Needs the build's installer, cmptool and make_payload, the peers igzip
 (Debian's isal), bsdtar (libarchive-tools), tar and gzip, and GNU time. Prints one table
@@ -110,6 +110,7 @@ def main():
     parser.add_argument("--install", help="the installer program (default: the build's)")
     parser.add_argument("--runs", type=int, default=7)
     parser.add_argument("--quick", action="store_true", help="only the 80 MiB payload")
+    parser.add_argument("--row", action="append", metavar="MIB:FILES", help="only these payloads")
     args = parser.parse_args()
     args.build = os.path.abspath(args.build)
     tools = {
@@ -127,6 +128,8 @@ def main():
     work = tempfile.mkdtemp(prefix="kt-peers-", dir=shm)
     try:
         rows = [(80, 400)] if args.quick else [(80, 400), (10, 400), (40, 400), (160, 400), (40, 10), (40, 5000)]
+        if args.row:
+            rows = [tuple(int(n) for n in r.split(":")) for r in args.row]
         for mib, files in rows:
             bench(tools, work, mib, files, args.runs)
     finally:
