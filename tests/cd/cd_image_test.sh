@@ -94,6 +94,14 @@ case $mode in
     bash "$make_cd" de "$work/autorun.exe" "$work/install_de.exe" "$archives" "$work/cd/de" \
       "$work/cd/kestrane_de.iso" >/dev/null
     [ ! -e "$work/cd/de/STALE.TXT" ] || fail "a file of the old folder stayed"
+    # A publisher's own texts, with CR LF line ends whatever they had.
+    printf 'Our game.\nLine two.\r\n' >"$work/readme.txt"
+    printf 'Patch 1.\n' >"$work/updates.txt"
+    KT_CD_README=$work/readme.txt KT_CD_UPDATES=$work/updates.txt bash "$make_cd" nl "$work/autorun.exe" \
+      "$work/install_nl.exe" "$archives" "$work/cd/nl" "$work/cd/kestrane_nl.iso" >/dev/null
+    check_cd nl "$work/cd/nl" "$work/cd/kestrane_nl.iso"
+    [ "$(cat "$work/cd/nl/README.TXT")" = $'Our game.\r\nLine two.\r' ] || fail "README.TXT is not the given one"
+    [ "$(cat "$work/cd/nl/UPDATES.TXT")" = $'Patch 1.\r' ] || fail "UPDATES.TXT is not the given one"
     # Refusals leave everything as it was.
     mkdir "$work/mine" && touch "$work/mine/KEEP"
     bash "$make_cd" nl "$work/autorun.exe" "$work/install_nl.exe" "$archives" "$work/mine" "$work/mine.iso" \

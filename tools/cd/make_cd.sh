@@ -6,6 +6,8 @@
 # AUTORUN.EXE, AUTORUN.INF, INSTALL.EXE, README.TXT, UPDATES.TXT and the
 # archives, all named upper case 8.3; ISO is that folder as an image with
 # Joliet names and the volume label KESTRANE.
+# README.TXT and UPDATES.TXT are readme.txt and updates.txt from here unless
+# KT_CD_README and KT_CD_UPDATES name others; they get CR LF line ends.
 # FOLDER is made afresh beside itself and put in place whole; an existing
 # FOLDER is replaced only when it is a CD folder (it has an AUTORUN.INF).
 set -euo pipefail
@@ -19,6 +21,7 @@ fail() {
   exit 2
 }
 build=$1 autorun=$2 install=$3 archives=$4 folder=${5%/} iso=$6
+readme=${KT_CD_README:-$here/readme.txt} updates=${KT_CD_UPDATES:-$here/updates.txt}
 
 # The languages each build unpacks, by archive letter, and the game's name.
 case $build in
@@ -28,7 +31,7 @@ case $build in
   *) fail "the build is intl, de or nl, not \"$build\"" ;;
 esac
 
-sources=("$autorun" "$install" "$here/readme.txt" "$here/updates.txt")
+sources=("$autorun" "$install" "$readme" "$updates")
 for letter in $letters; do
   for size in 1 2 3; do
     sources+=("$archives/KESTR_$letter$size.CMP")
@@ -51,8 +54,8 @@ mkdir -p "$part"
 cp "$autorun" "$part/AUTORUN.EXE"
 cp "$install" "$part/INSTALL.EXE"
 printf '[autorun]\r\nopen=AUTORUN.EXE\r\nicon=AUTORUN.EXE,0\r\nlabel=%s\r\n' "$label" >"$part/AUTORUN.INF"
-crlf "$here/readme.txt" "$part/README.TXT"
-crlf "$here/updates.txt" "$part/UPDATES.TXT"
+crlf "$readme" "$part/README.TXT"
+crlf "$updates" "$part/UPDATES.TXT"
 for letter in $letters; do
   cp "$archives"/KESTR_"$letter"[123].CMP "$part/"
 done
