@@ -3,8 +3,8 @@
 #   tools/setup.sh demo   only what the demo needs: its packages and the
 #                         international installer with the demo CD in build/
 #   tools/setup.sh        everything the tests need: all packages, the normal
-#                         build, the sanitizer build, the Windows programs and
-#                         the fuzz targets
+#                         build, the sanitizer build, the Windows programs, the
+#                         CD folders and images and the fuzz targets
 # Runs apt-get through sudo unless already root; builds as the calling user.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -45,8 +45,12 @@ if [ "$mode" = demo ]; then
   cmake --build build -j"$jobs" --target installer_intl demo_cd
   exit 0
 fi
-# The normal build (the programs people run) and the sanitizer build.
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKT_WERROR=ON -DKT_BUILD_TESTS=ON -DKT_BUILD_BENCH=ON >/dev/null
+# The normal build (the programs people run) and the sanitizer build. The
+# normal build lays out the CDs from the Windows build's programs below.
+win_programs=()
+[ -f autorun/CMakeLists.txt ] && win_programs=(-DKT_WIN_PROGRAMS="$root/build-win")
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKT_WERROR=ON -DKT_BUILD_TESTS=ON -DKT_BUILD_BENCH=ON \
+  "${win_programs[@]}" >/dev/null
 cmake --build build -j"$jobs"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKT_WERROR=ON -DKT_SANITIZE=ON -DKT_BUILD_BENCH=OFF -DKT_DECODE_ZLIB=ON >/dev/null
 cmake --build build-asan -j"$jobs"
@@ -55,6 +59,8 @@ if [ -f autorun/CMakeLists.txt ]; then
   cmake -S autorun -B build-win -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" -DCMAKE_BUILD_TYPE=Release \
     -DKT_WERROR=ON >/dev/null
   cmake --build build-win -j"$jobs"
+  # The three CD folders and their images in build-win/cd.
+  cmake --build build --target cd_images
 fi
 # The fuzz targets, with clang's libFuzzer.
 if [ -d tests/fuzz ]; then
