@@ -19,6 +19,22 @@ std::string q(const fs::path& p) { return "'" + p.string() + "'"; }
 
 bool has(const std::string& out, const std::string& text) { return out.find(text) != std::string::npos; }
 
+// A Windows program's bytes with the version block's InternalName entry.
+Bytes program(const std::string& internal_name) {
+    std::string b = "MZ";
+    for (const std::string& s : {std::string("InternalName"), internal_name}) {
+        for (char c : s)
+            b += {c, '\0'};
+        b += std::string(2, '\0');
+    }
+    return kit::text(b);
+}
+
+std::string installer_of(const std::string& letters) {
+    return letters == "G" ? "install_de" : letters == "D" ? "install_nl"
+                                                          : "install";
+}
+
 const char inf[] = "[autorun]\r\nopen=AUTORUN.EXE\r\nicon=AUTORUN.EXE,0\r\nlabel=Kestrane\r\n";
 
 // A CD folder for one build: its archives (small, each a little different)
@@ -33,9 +49,9 @@ struct Cd {
                 Bytes game = kit::pattern(3000, static_cast<uint32_t>(letter * 4 + size));
                 put(lower_case ? lower(name) : name, cmp::build_archive({{"GAME.DAT", game}}, 6));
             }
-        put("AUTORUN.EXE", kit::text("MZ autorun"));
+        put("AUTORUN.EXE", program("Autorun"));
         put(lower_case ? "autorun.inf" : "AUTORUN.INF", kit::text(inf));
-        put("INSTALL.EXE", kit::text("MZ install"));
+        put("INSTALL.EXE", program(installer_of(letters)));
         put(lower_case ? "Readme.txt" : "README.TXT", kit::text("Read me.\r\n"));
         put("UPDATES.TXT", kit::text("Updates.\r\n"));
     }
@@ -79,6 +95,16 @@ TEST(CheckCd, NamesEverythingMissingOrBroken) {
          {"not complete for the German build: missing KESTR_G1.CMP, INSTALL.EXE; broken KESTR_G2.CMP"}},
         {"AUTORUN.INF that starts nothing", "de", "G", [](const Cd& cd) { cd.put("AUTORUN.INF", kit::text("[autorun]\r\nicon=AUTORUN.EXE,0\r\n")); }, 1, {"has no [autorun] line open=AUTORUN.EXE", "broken AUTORUN.INF"}},
         {"empty program", "de", "G", [](const Cd& cd) { cd.put("AUTORUN.EXE", {}); }, 1, {"AUTORUN.EXE: empty", "broken AUTORUN.EXE"}},
+        {"another build's installer", "de", "G", [](const Cd& cd) { cd.put("INSTALL.EXE", program("install")); }, 1, {"the installer of the international build (install), not of the German build", "broken INSTALL.EXE"}},
+        {"programs swapped", "nl", "D", [](const Cd& cd) {
+             cd.put("AUTORUN.EXE", program("install_nl"));
+             cd.put("INSTALL.EXE", program("Autorun"));
+         },
+         1,
+         {"AUTORUN.EXE: the program \"install_nl\", not the autorun", "INSTALL.EXE: the program \"Autorun\", not the installer of the Dutch build"}},
+        {"a program that is not for Windows", "intl", "EFSI", [](const Cd& cd) { cd.put("INSTALL.EXE", kit::text("\x7f"
+                                                                                                                 "ELF\x01\x01")); }, 1, {"INSTALL.EXE: not a Windows program (it does not begin with MZ)", "broken INSTALL.EXE"}},
+        {"a program without a version block", "de", "G", [](const Cd& cd) { cd.put("INSTALL.EXE", kit::text("MZ")); }, 0, {"INSTALL.EXE   OK"}},
         {"a folder in a file's place", "de", "G", [](const Cd& cd) {
              fs::remove(cd.root() / "README.TXT");
              fs::create_directory(cd.root() / "README.TXT");

@@ -19,17 +19,23 @@ struct Language {
 };
 
 // The languages each build can unpack, by their archive letters.
+// `installer` is the internal name in the version block of that build's
+// INSTALL.EXE.
 struct CdBuild {
     const char* name;
     const char* title;
+    const char* installer;
     std::vector<Language> languages;
 };
 
 const CdBuild cd_builds[] = {
-    {"intl", "the international build", {{'E', "English"}, {'F', "French"}, {'S', "Spanish"}, {'I', "Italian"}}},
-    {"de", "the German build", {{'G', "German"}}},
-    {"nl", "the Dutch build", {{'D', "Dutch"}}},
+    {"intl", "the international build", "install", {{'E', "English"}, {'F', "French"}, {'S', "Spanish"}, {'I', "Italian"}}},
+    {"de", "the German build", "install_de", {{'G', "German"}}},
+    {"nl", "the Dutch build", "install_nl", {{'D', "Dutch"}}},
 };
+
+// The autorun's internal name in its version block.
+constexpr const char* AUTORUN_NAME = "Autorun";
 
 const char* const size_names[] = {"Minimum", "Normal", "Large"};
 
@@ -117,18 +123,66 @@ bool starts_autorun(const fs::path& inf) {
     return false;
 }
 
-void check_autorun_file(const Listing& l, const std::string& name, Report& r) {
+std::string utf16(const std::string& ascii) {
+    std::string s;
+    for (char c : ascii)
+        s += {c, '\0'};
+    return s;
+}
+
+// The InternalName of a Windows program's version block (UTF-16, padded to
+// four bytes), or an empty string when it has none.
+std::string internal_name(const std::string& program) {
+    const std::string key = utf16("InternalName") + std::string(2, '\0');
+    size_t at = program.find(key);
+    if (at == std::string::npos)
+        return {};
+    at += key.size();
+    while (at + 1 < program.size() && program[at] == 0 && program[at + 1] == 0)
+        at += 2;
+    std::string name;
+    for (; at + 1 < program.size() && (program[at] != 0 || program[at + 1] != 0); at += 2)
+        name += program[at + 1] == 0 ? program[at] : '?';
+    return name;
+}
+
+bool same_name(const std::string& a, const std::string& b) { return upper(a) == upper(b); }
+
+// Why a Windows program is not the one its name on the CD says, or "".
+std::string program_problem(const fs::path& path, const std::string& name, const CdBuild& build) {
+    std::ifstream in(path, std::ios::binary);
+    std::string program((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (program.compare(0, 2, "MZ") != 0)
+        return "not a Windows program (it does not begin with MZ)";
+    std::string inside = internal_name(program);
+    if (inside.empty())
+        return {};
+    if (name == "AUTORUN.EXE" && !same_name(inside, AUTORUN_NAME))
+        return "the program \"" + inside + "\", not the autorun";
+    if (name == "INSTALL.EXE" && !same_name(inside, build.installer)) {
+        for (const CdBuild& other : cd_builds)
+            if (same_name(inside, other.installer))
+                return "the installer of " + std::string(other.title) + " (" + other.installer + "), not of " +
+                       build.title;
+        return "the program \"" + inside + "\", not the installer of " + std::string(build.title);
+    }
+    return {};
+}
+
+void check_autorun_file(const Listing& l, const std::string& name, const CdBuild& build, Report& r) {
     fs::path path = find_one(l, name, "", r);
     if (path.empty())
         return;
     std::error_code ec;
-    const char* problem = nullptr;
+    std::string problem;
     if (fs::file_size(path, ec) == 0)
         problem = "empty";
     else if (name == "AUTORUN.INF" && !starts_autorun(path))
         problem = "has no [autorun] line open=AUTORUN.EXE";
-    if (problem != nullptr) {
-        std::printf("  %-12s  BROKEN: %s: %s\n", name.c_str(), path.string().c_str(), problem);
+    else if (name == "AUTORUN.EXE" || name == "INSTALL.EXE")
+        problem = program_problem(path, name, build);
+    if (!problem.empty()) {
+        std::printf("  %-12s  BROKEN: %s: %s\n", name.c_str(), path.string().c_str(), problem.c_str());
         r.broken.push_back(name);
     } else {
         std::printf("  %-12s  OK\n", name.c_str());
@@ -170,7 +224,7 @@ int check_cd_command(const std::vector<std::string>& args) {
             check_archive(l, name, std::string(" (") + language.name + ", " + size_names[size] + ")", r);
         }
     for (const char* name : autorun_files)
-        check_autorun_file(l, name, r);
+        check_autorun_file(l, name, *build, r);
     if (r.missing.empty() && r.broken.empty()) {
         std::printf("%s: complete for %s\n", folder.string().c_str(), build->title);
         return 0;

@@ -44,7 +44,9 @@ const char usage[] =
     "check-cd looks, ignoring case as a CD drive does, for every archive the\n"
     "build's languages and sizes need, decodes each, and for AUTORUN.EXE,\n"
     "AUTORUN.INF (with open=AUTORUN.EXE), INSTALL.EXE, README.TXT and UPDATES.TXT;\n"
-    "it names everything missing or broken and exits 1 unless the CD is complete.\n"
+    "the two programs must be Windows programs, and where their version block\n"
+    "names them, the autorun and that build's installer. It names everything\n"
+    "missing or broken and exits 1 unless the CD is complete.\n"
     "Exit status: 0 on success, 1 on any fault (the message names the file), 2 on\n"
     "a usage error.\n";
 
