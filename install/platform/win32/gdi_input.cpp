@@ -43,7 +43,7 @@ void HostInput::end_of_batch() {
 }
 
 void HostInput::push(uint16_t word) {
-    if (in_) in_->push_key(word);
+    if (in_) in_->type_key(word);
     had_input_ = true;
 }
 
