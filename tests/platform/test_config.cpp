@@ -46,6 +46,7 @@ protected:
 };
 
 TEST_F(Config, DefaultsAreHomeAndTheProgramsFolderAsCd) {
+    KT_POSIX_HOST_ONLY("the Windows host's defaults are its own drive letters (the CD test under Wine)");
     env_values["HOME"] = dir / "home";
     ASSERT_EQ(chdir((dir / "home/games").c_str()), 0);
     kt::MachineConfig c = load();
@@ -129,7 +130,9 @@ TEST_F(Config, VersionCountryMouseLimitsReport) {
     EXPECT_EQ(c.write_limits[4], -1);
     EXPECT_EQ(c.report_path, dir / "r.txt");
     env_values.erase("KT_COUNTRY");
-    EXPECT_EQ(load().country, 33);
+#ifndef _WIN32
+    EXPECT_EQ(load().country, 33);  // Windows takes the user's locale, not the variables
+#endif
     env_values["KT_DOS_VERSION"] = "5";
     EXPECT_EQ(load().dos_minor, 0);
 }

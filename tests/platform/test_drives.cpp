@@ -37,6 +37,7 @@ struct PathCase {
 };
 
 TEST_F(Drives, TranslatesPathsInsideTheDrive) {
+    KT_POSIX_HOST_ONLY("host paths compared in the POSIX spelling (the Windows host keeps the DOS spelling a case-insensitive lookup found)");
     const PathCase cases[] = {
         {"C:\\GAMES\\KESTRANE\\README.TXT", 0, "Games/Kestrane/readme.txt", true},
         {"c:\\games\\kestrane\\Readme.Txt", 0, "Games/Kestrane/readme.txt", true},
@@ -64,6 +65,7 @@ TEST_F(Drives, TranslatesPathsInsideTheDrive) {
 }
 
 TEST_F(Drives, HostPathsWrittenAsDosPathsStayOnTheDrive) {
+    KT_POSIX_HOST_ONLY("host paths compared in the POSIX spelling");
     // An absolute host path is only names below the drive root.
     std::string host_abs = dir / "outside/secret.txt";
     kt::ResolvedPath r;
@@ -79,6 +81,7 @@ TEST_F(Drives, HostPathsWrittenAsDosPathsStayOnTheDrive) {
 // what a later call reaches, even when the host swaps a folder for a link
 // in between.
 TEST_F(Drives, LinksAreNeverFollowed) {
+    KT_POSIX_HOST_ONLY("symbolic links need privileges on Windows");
     fs::create_symlink(dir / "outside", dir / "c/escape");
     fs::create_symlink(dir / "outside/secret.txt", dir / "c/secret.lnk");
     fs::create_symlink(dir / "c/Games", dir / "c/inside");
@@ -100,6 +103,7 @@ TEST_F(Drives, LinksAreNeverFollowed) {
 }
 
 TEST_F(Drives, TheExactSpellingWinsThenTheUpperCaseOne) {
+    KT_POSIX_HOST_ONLY("needs a case-sensitive folder holding two spellings of a name");
     write_file(dir / "c/Games/data.txt", "1");
     write_file(dir / "c/Games/DATA.TXT", "2");
     write_file(dir / "c/Games/Data.txt", "3");
@@ -120,6 +124,7 @@ TEST_F(Drives, TheExactSpellingWinsThenTheUpperCaseOne) {
 // between, in the folder or to the folder itself, must show at the next
 // lookup in any spelling.
 TEST_F(Drives, LookupsSeeHostChangesMadeBetweenCalls) {
+    KT_POSIX_HOST_ONLY("host paths compared in the POSIX spelling");
     struct Step {
         const char* what;
         std::function<void()> host_change;

@@ -3,9 +3,8 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,16 +15,33 @@
 #include "platform/backend.h"
 #include "platform/machine.h"
 
+// A test of a trait only the POSIX host has says why it does not run on
+// the Windows host (the same suite runs there under Wine).
+#ifdef _WIN32
+#define KT_POSIX_HOST_ONLY(reason) GTEST_SKIP() << "POSIX host only: " << reason
+#else
+#define KT_POSIX_HOST_ONLY(reason) (void)0
+#endif
+
 namespace kt_test {
 
 namespace fs = std::filesystem;
 
-// A fresh folder under /tmp, removed at the end.
+// A fresh folder in the host's temporary folder, removed at the end.
 class TempDir {
 public:
     TempDir() {
-        char tmpl[] = "/tmp/kt_platform_XXXXXX";
-        path_ = mkdtemp(tmpl);
+        // A name no other test process has made: create_directory says so.
+        static unsigned serial = 0;
+        const auto base = fs::temp_directory_path();
+        const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+        for (;;) {
+            fs::path p = base / ("kt_platform_" + std::to_string(stamp) + "_" + std::to_string(serial++));
+            if (fs::create_directory(p)) {
+                path_ = p.generic_string();
+                break;
+            }
+        }
     }
     ~TempDir() {
         std::error_code ec;
