@@ -138,9 +138,18 @@ read -r mr mg <<<"$moon"
 click 74 112
 wait_for 60 installer_shown || fail "Install did not start the installer a second time"
 sleep 2
-xdotool windowfocus --sync "$(installer_window)"
-xdotool key Escape
-wait_for 30 installer_gone || fail "Esc did not end the installer"
+wid=$(installer_window)
+xdotool windowfocus --sync "$wid"
+# Alt+Enter: full screen (the whole 1280x1024 screen) and back.
+size_of() { xwininfo -id "$wid" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}'; }
+is_size() { [ "$(size_of)" = "$1" ]; }
+xdotool key alt+Return
+wait_for 10 is_size 1280x1024 || fail "Alt+Enter did not make the window full screen ($(size_of))"
+xdotool key alt+Return
+wait_for 10 is_size 1280x960 || fail "Alt+Enter did not bring the window back ($(size_of))"
+# Ctrl+C is DOS's Ctrl-C, which ends the installer on its first screen.
+xdotool key ctrl+c
+wait_for 30 installer_gone || fail "Ctrl+C did not end the installer"
 
 step "Quit"
 wait_for 30 look responsive || fail "the autorun does not answer"
