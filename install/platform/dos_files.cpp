@@ -170,16 +170,21 @@ uint16_t DosFiles::install(HostHandle file, int drive, bool readable, bool writa
     return 0;
 }
 
-uint16_t DosFiles::writable_target(const char* path, ResolvedPath& r) const {
-    if (uint16_t err = drives_.resolve(path, r)) return err;
+uint16_t DosFiles::writable_target(uint16_t found, const ResolvedPath& r) const {
+    if (found) return found;
     if (drives_.drive(r.drive)->cdrom) return DOSERR_ACCESS_DENIED;
     return 0;
 }
 
 uint16_t DosFiles::create(const char* path, uint16_t attributes, dos_handle* handle) {
-    if (!handle) return DOSERR_INVALID_FUNCTION;
     ResolvedPath r;
-    if (uint16_t err = writable_target(path, r)) return err;
+    const uint16_t found = handle ? drives_.resolve(path, r) : 0;
+    return create(found, r, attributes, handle);
+}
+
+uint16_t DosFiles::create(uint16_t found, const ResolvedPath& r, uint16_t attributes, dos_handle* handle) {
+    if (!handle) return DOSERR_INVALID_FUNCTION;
+    if (uint16_t err = writable_target(found, r)) return err;
     // Only a regular file is ever opened: a FIFO or a device would block or
     // swallow the data.
     if (r.exists && (r.entry.kind != EntryKind::File || r.entry.read_only)) return DOSERR_ACCESS_DENIED;
@@ -192,11 +197,16 @@ uint16_t DosFiles::create(const char* path, uint16_t attributes, dos_handle* han
 }
 
 uint16_t DosFiles::open(const char* path, uint8_t mode, dos_handle* handle) {
+    ResolvedPath r;
+    const uint16_t found = handle && (mode & 7) <= DOS_OPEN_READWRITE ? drives_.resolve(path, r) : 0;
+    return open(found, r, mode, handle);
+}
+
+uint16_t DosFiles::open(uint16_t found, const ResolvedPath& r, uint8_t mode, dos_handle* handle) {
     if (!handle) return DOSERR_INVALID_FUNCTION;
     uint8_t access_mode = mode & 7;
     if (access_mode > DOS_OPEN_READWRITE) return DOSERR_INVALID_ACCESS;
-    ResolvedPath r;
-    if (uint16_t err = drives_.resolve(path, r)) return err;
+    if (found) return found;
     if (!r.exists) return DOSERR_FILE_NOT_FOUND;
     if (r.entry.kind != EntryKind::File) return DOSERR_ACCESS_DENIED;
     bool wants_write = access_mode != DOS_OPEN_READ;
@@ -248,6 +258,7 @@ void DosFiles::console_write(int which, const uint8_t* data, size_t count) {
     // Through the C library's buffers: a line costs no system call of its
     // own, and the end of the program flushes them.
     std::fwrite(utf8.data(), 1, utf8.size(), which == 2 ? stderr : stdout);
+    unflushed_ = true;
 }
 
 void DosFiles::flush_console() {
@@ -255,6 +266,7 @@ void DosFiles::flush_console() {
         if (pending_cr_[which]) {
             pending_cr_[which] = false;
             std::fputc('\r', which == 2 ? stderr : stdout);
+            unflushed_ = true;
         }
 }
 
@@ -311,7 +323,12 @@ uint16_t DosFiles::seek(dos_handle handle, int32_t offset, int whence, uint32_t*
 
 uint16_t DosFiles::remove(const char* path) {
     ResolvedPath r;
-    if (uint16_t err = writable_target(path, r)) return err;
+    const uint16_t found = drives_.resolve(path, r);
+    return remove(found, r);
+}
+
+uint16_t DosFiles::remove(uint16_t found, const ResolvedPath& r) {
+    if (uint16_t err = writable_target(found, r)) return err;
     if (!r.exists) return DOSERR_FILE_NOT_FOUND;
     if (r.entry.kind != EntryKind::File || r.entry.read_only) return DOSERR_ACCESS_DENIED;
     return host_to_dos(fs_.remove(r.folder->get(), r.name), DOSERR_ACCESS_DENIED);
@@ -319,8 +336,14 @@ uint16_t DosFiles::remove(const char* path) {
 
 uint16_t DosFiles::rename(const char* from, const char* to) {
     ResolvedPath a, b;
-    if (uint16_t err = drives_.resolve(from, a)) return err;
-    if (uint16_t err = drives_.resolve(to, b)) return err;
+    const uint16_t found_from = drives_.resolve(from, a);
+    const uint16_t found_to = found_from ? 0 : drives_.resolve(to, b);
+    return rename(found_from, a, found_to, b);
+}
+
+uint16_t DosFiles::rename(uint16_t found_from, const ResolvedPath& a, uint16_t found_to, const ResolvedPath& b) {
+    if (found_from) return found_from;
+    if (found_to) return found_to;
     if (a.drive != b.drive) return DOSERR_NOT_SAME_DEVICE;
     if (drives_.drive(a.drive)->cdrom) return DOSERR_ACCESS_DENIED;
     if (!a.exists) return DOSERR_FILE_NOT_FOUND;
@@ -335,7 +358,12 @@ uint16_t DosFiles::rename(const char* from, const char* to) {
 
 uint16_t DosFiles::mkdir(const char* path) {
     ResolvedPath r;
-    if (uint16_t err = writable_target(path, r)) return err;
+    const uint16_t found = drives_.resolve(path, r);
+    return mkdir(found, r);
+}
+
+uint16_t DosFiles::mkdir(uint16_t found, const ResolvedPath& r) {
+    if (uint16_t err = writable_target(found, r)) return err;
     if (r.exists) return DOSERR_ACCESS_DENIED;
     return host_to_dos(fs_.make_folder(r.folder->get(), r.name), DOSERR_ACCESS_DENIED);
 }

@@ -56,12 +56,28 @@ public:
     uint16_t remove(const char* path);
     uint16_t rename(const char* from, const char* to);
     uint16_t mkdir(const char* path);
+    // The same services on paths resolved already (DosDrives::resolve, its
+    // answer in `found`), for a caller that looks at a path before the
+    // service changes it: one resolution serves both. Every answer is the
+    // one the path's own service gives.
+    uint16_t create(uint16_t found, const ResolvedPath& r, uint16_t attributes, dos_handle* handle);
+    uint16_t open(uint16_t found, const ResolvedPath& r, uint8_t mode, dos_handle* handle);
+    uint16_t remove(uint16_t found, const ResolvedPath& r);
+    uint16_t rename(uint16_t found_from, const ResolvedPath& from, uint16_t found_to, const ResolvedPath& to);
+    uint16_t mkdir(uint16_t found, const ResolvedPath& r);
     uint16_t find_first(const char* pattern, uint16_t attributes, DosFindData* found);
     uint16_t find_next(DosFindData* found);
     DiskFree disk_free(int drive) const;  // 0 = A:
 
     // Ends a pending CR on the console streams (end of the program).
     void flush_console();
+    // True once when console text was written since the last call: the C
+    // library may still hold it.
+    bool take_unflushed() {
+        const bool was = unflushed_;
+        unflushed_ = false;
+        return was;
+    }
     // Closes every open file (end of the program).
     void close_all();
 
@@ -70,7 +86,7 @@ private:
     struct Search;
     std::optional<int> free_slot() const;
     uint16_t install(HostHandle file, int drive, bool readable, bool writable, dos_handle* handle);
-    uint16_t writable_target(const char* path, ResolvedPath& r) const;
+    uint16_t writable_target(uint16_t found, const ResolvedPath& r) const;
     void console_write(int which, const uint8_t* data, size_t count);
     uint16_t next_match(Search& search, DosFindData* found);
 
@@ -82,6 +98,7 @@ private:
     std::map<uint32_t, Search> searches_;
     uint32_t next_search_ = 1;
     bool pending_cr_[3] = {};
+    bool unflushed_ = false;  // console text in the C library's buffers
 };
 
 // Matches a file name against a DOS pattern the way find-first does: name and

@@ -103,8 +103,14 @@ void Machine::safe_point() {
     if (host_requests.load(std::memory_order_relaxed)) [[unlikely]]
         take_host_requests();
     backend_->poll(*this);
-    note_retrace(false);
-    deliver_ticks();
+    // Most safe points fall inside one retrace frame and one tick: nothing
+    // is due then, and only the clock is read.
+    uint64_t now = backend_->now();
+    if (now / PIT_PER_RETRACE != last_retrace_frame_) {
+        note_retrace(false);
+        now = backend_->now();
+    }
+    if (now / PIT_PER_TICK > ticks_delivered_) deliver_ticks();
     if (pending_ctrl_break_) {
         pending_ctrl_break_ = false;
         call_handler(0x1B);
@@ -162,9 +168,12 @@ void Machine::note_output(const void* data, size_t count) {
 void Machine::idle_wait() {
     if (in_handler_) return;  // a handler never waits: time stands still for it
     // What the program wrote is out before it waits for the user, so a run
-    // can be followed as it goes (a no-op when nothing is buffered).
-    std::fflush(stdout);
-    std::fflush(stderr);
+    // can be followed as it goes; an idle poll with nothing written since
+    // the last one costs nothing.
+    if (files_.take_unflushed()) {
+        std::fflush(stdout);
+        std::fflush(stderr);
+    }
     awaiting_input_ = true;
     uint64_t deadline = (backend_->now() / PIT_PER_TICK + 1) * PIT_PER_TICK;
     backend_->wait_until(*this, deadline);

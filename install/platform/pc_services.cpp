@@ -72,20 +72,24 @@ kt::DosFiles& files() {
 }  // namespace
 
 // Each service that changes a name tells the run's log (for the exit
-// report) before and after.
+// report) before and after; the path is resolved once for both.
 uint16_t dos_create(const char* path, uint16_t attributes, dos_handle* handle) {
     kt::DosFiles& f = files();
-    const auto name = machine().run_log().before(path);
-    const uint16_t err = f.create(path, attributes, handle);
-    if (err == 0) machine().run_log().made(name);
+    kt::ResolvedPath r;
+    const uint16_t found = machine().drives().resolve(path, r);
+    kt::RunLog::Entry* name = machine().run_log().before(found, r);
+    const uint16_t err = f.create(found, r, attributes, handle);
+    if (err == 0) kt::RunLog::made(name);
     return err;
 }
 uint16_t dos_open(const char* path, uint8_t mode, dos_handle* handle) {
     kt::DosFiles& f = files();
     if ((mode & 3) == DOS_OPEN_READ) return f.open(path, mode, handle);
-    const auto name = machine().run_log().before(path);
-    const uint16_t err = f.open(path, mode, handle);
-    if (err == 0) machine().run_log().made(name);
+    kt::ResolvedPath r;
+    const uint16_t found = machine().drives().resolve(path, r);
+    kt::RunLog::Entry* name = machine().run_log().before(found, r);
+    const uint16_t err = f.open(found, r, mode, handle);
+    if (err == 0) kt::RunLog::made(name);
     return err;
 }
 uint16_t dos_close(dos_handle handle) { return files().close(handle); }
@@ -99,27 +103,36 @@ uint16_t dos_write(dos_handle handle, const void* buffer, uint16_t count, uint16
 }
 uint16_t dos_delete(const char* path) {
     kt::DosFiles& f = files();
-    const auto name = machine().run_log().before(path);
-    const uint16_t err = f.remove(path);
-    if (err == 0) machine().run_log().gone(name);
+    kt::ResolvedPath r;
+    const uint16_t found = machine().drives().resolve(path, r);
+    kt::RunLog::Entry* name = machine().run_log().before(found, r);
+    const uint16_t err = f.remove(found, r);
+    if (err == 0) kt::RunLog::gone(name);
     return err;
 }
 uint16_t dos_rename(const char* from, const char* to) {
     kt::DosFiles& f = files();
+    kt::DosDrives& drives = machine().drives();
     kt::RunLog& log = machine().run_log();
-    const auto old_name = log.before(from), new_name = log.before(to);
-    const uint16_t err = f.rename(from, to);
+    kt::ResolvedPath a, b;
+    const uint16_t found_from = drives.resolve(from, a);
+    kt::RunLog::Entry* old_name = log.before(found_from, a);
+    const uint16_t found_to = drives.resolve(to, b);
+    kt::RunLog::Entry* new_name = log.before(found_to, b);
+    const uint16_t err = f.rename(found_from, a, found_to, b);
     if (err == 0) {
-        log.gone(old_name);
-        log.made(new_name);
+        kt::RunLog::gone(old_name);
+        kt::RunLog::made(new_name);
     }
     return err;
 }
 uint16_t dos_mkdir(const char* path) {
     kt::DosFiles& f = files();
-    const auto name = machine().run_log().before(path);
-    const uint16_t err = f.mkdir(path);
-    if (err == 0) machine().run_log().made(name);
+    kt::ResolvedPath r;
+    const uint16_t found = machine().drives().resolve(path, r);
+    kt::RunLog::Entry* name = machine().run_log().before(found, r);
+    const uint16_t err = f.mkdir(found, r);
+    if (err == 0) kt::RunLog::made(name);
     return err;
 }
 

@@ -4,23 +4,31 @@
 
 namespace kt {
 
-std::optional<std::string> RunLog::before(const char* dos_path) {
-    ResolvedPath r;
-    if (drives_.resolve(dos_path, r) != 0 || r.parts.empty()) return std::nullopt;
-    std::string key(1, static_cast<char>('A' + r.drive));
-    key += ':';
-    for (const std::string& part : r.parts) key += "\\" + dos_name(part);
+namespace {
+
+// Appends DOS's view of a host name (dos_name) without a string of its own
+// for the usual plain ASCII name.
+void append_dos_name(std::string& key, const std::string& host_name) {
+    for (char c : host_name)
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            key += dos_name(host_name);
+            return;
+        }
+    for (char c : host_name) key += c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+}
+
+}  // namespace
+
+RunLog::Entry* RunLog::before(uint16_t found, const ResolvedPath& r) {
+    if (found != 0 || r.parts.empty()) return nullptr;
+    key_.assign(1, static_cast<char>('A' + r.drive));
+    key_ += ':';
+    for (const std::string& part : r.parts) {
+        key_ += '\\';
+        append_dos_name(key_, part);
+    }
     // A name first seen now keeps whether it was there before the run.
-    entries_.try_emplace(key, Entry{r.exists, false});
-    return key;
-}
-
-void RunLog::made(const std::optional<std::string>& key) {
-    if (key) entries_[*key].made = true;
-}
-
-void RunLog::gone(const std::optional<std::string>& key) {
-    if (key) entries_[*key].made = false;
+    return &entries_.try_emplace(key_, Entry{r.exists, false}).first->second;
 }
 
 void RunLog::write(std::ostream& report) const {

@@ -2,31 +2,43 @@
 // it created, and every file it overwrote, as it is at the end (a file made
 // and deleted again, like the drive survey's probe, is not listed).
 //
-// The DOS services tell it about each change, by DOS path: before the call
-// (so it knows whether the name existed before the run first touched it),
-// and after a call that succeeded.
+// The DOS services tell it about each change: before the call, with the
+// path as the service resolved it (so it knows whether the name existed
+// before the run first touched it), and after a call that succeeded.
 #pragma once
 
 #include <map>
-#include <optional>
 #include <ostream>
 #include <string>
 
 namespace kt {
 
 class DosDrives;
+struct ResolvedPath;
 
 class RunLog {
 public:
+    struct Entry {
+        bool existed = false;  // before the run first touched the name
+        bool made = false;
+    };
+
     explicit RunLog(const DosDrives& drives) : drives_(drives) {}
 
-    // Before a service that may change `dos_path`: its key ("C:\DIR\NAME"),
-    // or nullopt for a path that names nothing on a drive.
-    std::optional<std::string> before(const char* dos_path);
+    // Before a service that may change the path resolved as `r` (`found`:
+    // the resolution's answer): the name's entry, kept under its key
+    // ("C:\DIR\NAME"), or null for a path that names nothing on a drive.
+    // Entries stay where they are, so the service's outcome needs no
+    // second look-up.
+    Entry* before(uint16_t found, const ResolvedPath& r);
     // The service made the name: created, opened for writing, renamed to.
-    void made(const std::optional<std::string>& key);
+    static void made(Entry* e) {
+        if (e) e->made = true;
+    }
     // The service took the name away: deleted, renamed from.
-    void gone(const std::optional<std::string>& key);
+    static void gone(Entry* e) {
+        if (e) e->made = false;
+    }
 
     // One line per file or folder still there, in path order:
     //   created=C:\KESTRANE\              (a folder ends in a backslash)
@@ -35,12 +47,9 @@ public:
     void write(std::ostream& report) const;
 
 private:
-    struct Entry {
-        bool existed = false;  // before the run first touched the name
-        bool made = false;
-    };
     const DosDrives& drives_;
     std::map<std::string, Entry> entries_;
+    std::string key_;  // built here, copied only for a name seen first
 };
 
 }  // namespace kt
