@@ -57,8 +57,10 @@ std::optional<std::string> listed_spelling(HostFs& fs, HostHandle dir, const std
 // The entry of folder `dir` called `name` whatever its case; the exact
 // spelling wins, then the upper-case one, then the first case-insensitive
 // match in the folder's own order. A name the host holds in either spelling
-// costs one stat; only a name missing in both needs the folder's names.
+// costs one stat; only a name missing in both needs the folder's names, and
+// a name the host's kept list of them lacks costs nothing.
 std::optional<std::string> find_entry(HostFs& fs, HostHandle dir, const std::string& name, HostEntry& entry) {
+    if (fs.known_absent(dir, name)) return std::nullopt;
     if (fs.stat(dir, name, entry) == HostError::None) return name;
     std::string up = upper(name);
     if (up != name && fs.stat(dir, up, entry) == HostError::None) return up;

@@ -86,6 +86,15 @@ public:
     // may keep the lists of folders it can watch, so that a name missing in
     // every spelling costs no scan.
     virtual const std::vector<std::string>* names(HostHandle folder) = 0;
+    // True when what the host keeps about the open folder `dir` (the lists
+    // of names()) shows no entry called `name` in any ASCII case; false when
+    // it holds one or the host does not know. Asks the file system nothing:
+    // a name about to be made in a folder the install fills costs no lookup.
+    virtual bool known_absent(HostHandle dir, const std::string& name) {
+        (void)dir;
+        (void)name;
+        return false;
+    }
     // What a host keeps about its folders (lists, folders kept open) may
     // lag behind changes made since the last call of this; the shared code
     // calls it as every lookup begins. A host that keeps nothing does

@@ -154,6 +154,10 @@ TEST_F(Drives, LookupsSeeHostChangesMadeBetweenCalls) {
         {"second spelling beside the first",
          [&] { write_file(dir / "c/Spiele/kestrane/readme.TXT", "r"); }, "C:\\SPIELE\\KESTRANE\\ReadMe.txt", 0, "",
          true},
+        {"one of the two spellings gone", [&] { fs::remove(dir / "c/Spiele/kestrane/Readme.Txt"); },
+         "C:\\SPIELE\\KESTRANE\\README.TXT", 0, "Spiele/kestrane/readme.TXT", true},
+        {"the other one gone too", [&] { fs::remove(dir / "c/Spiele/kestrane/readme.TXT"); },
+         "C:\\SPIELE\\KESTRANE\\README.TXT", 0, "Spiele/kestrane/README.TXT", false},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);

@@ -101,6 +101,35 @@ TEST_F(HostFsContract, OnlyRegularFilesOpenAndNoneBlocks) {
     EXPECT_EQ(host->open_file(root, "Folder", kt::HostAccess::Read, h), HostError::NotRegular);
 }
 
+// What a host keeps about a folder may lag until take_changes(): a name
+// that came after the listing is still met as it is, never made a second
+// time, and never lets known_absent() deny it once the changes are taken.
+TEST_F(HostFsContract, NamesThatCameAfterTheListing) {
+    ASSERT_EQ(sorted_names(root), (std::vector<std::string>{"Folder", "file.txt"}));
+    EXPECT_FALSE(host->known_absent(root, "FILE.TXT"));  // another spelling is there
+    write_file(dir / "root/late.txt", "late");
+    const bool fifo = mkfifo((dir / "root/latefifo").c_str(), 0666) == 0;
+    kt::HostHandle f;
+    ASSERT_EQ(host->create_file(root, "late.txt", false, f), HostError::None);
+    host->close(f);
+    EXPECT_EQ(read_file(dir / "root/late.txt"), "");  // emptied, as a present file is
+    if (fifo) {
+        EXPECT_EQ(host->create_file(root, "latefifo", false, f), HostError::NotRegular);
+    }
+    host->take_changes();
+    for (const char* name : {"late.txt", "LATE.TXT", "Late.Txt", "file.txt", "FOLDER"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(host->known_absent(root, name));
+    }
+    fs::remove(dir / "root/late.txt");
+    host->take_changes();
+    ASSERT_EQ(host->create_file(root, "LATE.TXT", false, f), HostError::None);
+    host->close(f);
+    host->take_changes();
+    EXPECT_FALSE(host->known_absent(root, "late.txt"));
+    EXPECT_EQ(sorted_names(root).size(), fifo ? 4u : 3u);
+}
+
 TEST_F(HostFsContract, FilesReadWriteSeekTruncate) {
     kt::HostHandle f;
     ASSERT_EQ(host->create_file(root, "file.txt", false, f), HostError::None);  // emptied

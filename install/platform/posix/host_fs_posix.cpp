@@ -18,6 +18,7 @@
 #include <cstring>
 #include <ctime>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/host_fs.h"
 
@@ -72,15 +73,13 @@ HostEntry entry_of(const struct stat& st) {
     return e;
 }
 
-bool same_ignoring_case(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-        if (x != y) return false;
-    }
-    return true;
+// A name with its ASCII letters upper case: names that differ only in case
+// fold alike.
+std::string folded(const std::string& name) {
+    std::string out = name;
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    return out;
 }
 
 // Every name in the open folder `fd`, in its own order, read from its start
@@ -185,12 +184,15 @@ public:
     explicit FolderNames(Notices& notices) : notices_(notices) {}
 
     const std::vector<std::string>* names(int fd, dev_t dev, ino_t ino) {
-        for (Folder& f : folders_)
-            if (f.dev == dev && f.ino == ino) {
-                f.used = ++clock_;
-                return &f.names;
-            }
+        if (Folder* f = kept(dev, ino)) return &f->names;
         return read_folder(fd, dev, ino);
+    }
+
+    // True when the folder's list is kept and has no name that folds like
+    // `name`.
+    bool absent(dev_t dev, ino_t ino, const std::string& name) {
+        const Folder* f = kept(dev, ino);
+        return f && f->folds.find(folded(name)) == f->folds.end();
     }
 
     void notice(const inotify_event& e) {
@@ -202,22 +204,27 @@ public:
             return;
         }
         if (e.len == 0) return;
+        Folder& f = folders_[at];
         std::string name = e.name;  // the kernel pads it with NULs
-        std::vector<std::string>& names = folders_[at].names;
-        auto same = std::find(names.begin(), names.end(), name);
-        bool added = e.mask & (IN_CREATE | IN_MOVED_TO);
-        if (added == (same != names.end())) return;  // already known either way
+        const bool added = e.mask & (IN_CREATE | IN_MOVED_TO);
+        if (added == (f.exact.count(name) != 0)) return;  // already known either way
         // Another spelling of the same name: which one a scan meets first is
         // the folder's business, so read it again.
-        for (const std::string& other : names)
-            if (other != name && same_ignoring_case(other, name)) {
-                drop(at);
-                return;
-            }
-        if (added)
-            names.push_back(name);
-        else
-            names.erase(same);
+        const std::string fold = folded(name);
+        auto spellings = f.folds.find(fold);
+        if (spellings != f.folds.end() && (added || spellings->second > 1)) {
+            drop(at);
+            return;
+        }
+        if (added) {
+            f.names.push_back(name);
+            f.exact.insert(name);
+            ++f.folds[fold];
+        } else {
+            f.names.erase(std::find(f.names.begin(), f.names.end(), name));
+            f.exact.erase(name);
+            f.folds.erase(spellings);
+        }
     }
 
     void forget_all() {
@@ -231,8 +238,21 @@ private:
         int watch;
         uint64_t used;
         std::vector<std::string> names;
+        // The same names, for questions that need no walk through them:
+        // each name, and how many names fold alike.
+        std::unordered_set<std::string> exact;
+        std::unordered_map<std::string, uint32_t> folds;
     };
     static constexpr size_t FOLDERS_KEPT = 128;
+
+    Folder* kept(dev_t dev, ino_t ino) {
+        for (Folder& f : folders_)
+            if (f.dev == dev && f.ino == ino) {
+                f.used = ++clock_;
+                return &f;
+            }
+        return nullptr;
+    }
 
     const std::vector<std::string>* read_folder(int fd, dev_t dev, ino_t ino) {
         // The watch is set on the folder actually open, before it is read:
@@ -255,8 +275,13 @@ private:
                                            [](const Folder& a, const Folder& b) { return a.used < b.used; });
             drop(static_cast<size_t>(oldest - folders_.begin()));
         }
-        folders_.push_back(Folder{dev, ino, watch, ++clock_, std::move(scratch_)});
+        Folder f{dev, ino, watch, ++clock_, std::move(scratch_), {}, {}};
         scratch_.clear();
+        for (const std::string& name : f.names) {
+            f.exact.insert(name);
+            ++f.folds[folded(name)];
+        }
+        folders_.push_back(std::move(f));
         return &folders_.back().names;
     }
 
@@ -440,6 +465,12 @@ public:
         return names_.names(fd_of(folder), dev, ino);
     }
 
+    bool known_absent(HostHandle dir, const std::string& name) override {
+        dev_t dev = 0;
+        ino_t ino = 0;
+        return kept_identity(fd_of(dir), dev, ino) && names_.absent(dev, ino, name);
+    }
+
     HostError open_file(HostHandle dir, const std::string& name, HostAccess access, HostHandle& file) override {
         int flags = access == HostAccess::Read ? O_RDONLY : access == HostAccess::Write ? O_WRONLY
                                                                                         : O_RDWR;
@@ -447,6 +478,17 @@ public:
     }
 
     HostError create_file(HostHandle dir, const std::string& name, bool read_only, HostHandle& file) override {
+        // A name the kept list lacks is made new: what O_EXCL makes is an
+        // empty regular file, with nothing to check or cut. Should the name
+        // have come meanwhile, the usual way takes over.
+        if (known_absent(dir, name)) {
+            int fd = openat(fd_of(dir), name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                            read_only ? 0444 : 0666);
+            if (fd >= 0) {
+                file = fd;
+                return HostError::None;
+            }
+        }
         return open_regular(dir, name, O_RDWR | O_CREAT, read_only, file);
     }
 
@@ -576,16 +618,22 @@ private:
         return HostError::None;
     }
 
-    // The identity of an open folder, without a system call for the ones
-    // kept here.
-    bool identity(int fd, dev_t& dev, ino_t& ino) {
+    // The identity of a drive's root or a kept folder, known without a
+    // system call.
+    bool kept_identity(int fd, dev_t& dev, ino_t& ino) const {
         for (const Root& r : roots_)
             if (r.fd == fd) {
                 dev = r.dev;
                 ino = r.ino;
                 return true;
             }
-        if (kept_.identity(fd, dev, ino)) return true;
+        return kept_.identity(fd, dev, ino);
+    }
+
+    // The identity of an open folder, without a system call for the ones
+    // kept here.
+    bool identity(int fd, dev_t& dev, ino_t& ino) {
+        if (kept_identity(fd, dev, ino)) return true;
         struct stat st;
         if (fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode)) return false;
         dev = st.st_dev;
