@@ -74,6 +74,15 @@ echo "$out" | grep -a 'Drive '
 echo "$out" | grep -aqE '^> Drive C: \([0-9,]+M\) has [0-9,]+K free' || fail "C: is not offered with its figures"
 echo "$out" | grep -aq 'Drive D:' && fail "the CD-ROM D: is offered as a place to install"
 echo "$out" | grep -aq 'Drive Z:' && fail "a Z: drive reached the survey"
+# The same drives asked directly, by a small DOS program on C:.
+cp "$build/platform_probe_win.exe" "$drive_c/PROBE.EXE"
+probe=$(KT_BACKEND=headless KT_SCRIPT='#' timeout 60 wine 'C:\PROBE.EXE' write 'D:\NEW.TXT' write 'C:\NEW.TXT' \
+    path 2>&1 | tr -d '\r')
+echo "$probe"
+[ "$probe" = $'write error 5\nwritten\nC:\\PROBE.EXE' ] ||
+    fail "the probe saw: $probe (the CD-ROM refuses writes with 5, C: takes them, the program is C:\\PROBE.EXE)"
+[ -f "$drive_c/NEW.TXT" ] || fail "C:\\NEW.TXT was not made in Wine's drive_c"
+rm -f "$drive_c/NEW.TXT" "$drive_c/PROBE.EXE"
 [ "$(ls -la "$cd_dir" | md5sum)" = "$before" ] || fail "something was written on the CD"
 
 step "the autorun"

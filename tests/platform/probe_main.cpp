@@ -176,8 +176,12 @@ int dos_main(int argc, char** argv) {
         } else if (cmd == "raise") {
             // The host's signal, as a terminal or a shutdown sends it.
             ++i;
+#ifdef SIGHUP
             std::raise(arg == "INT" ? SIGINT : arg == "HUP" ? SIGHUP
                                                             : SIGTERM);
+#else
+            std::raise(arg == "INT" ? SIGINT : SIGTERM);  // Windows has no SIGHUP
+#endif
         } else if (cmd == "open") {
             ++i;
             dos_handle h;
