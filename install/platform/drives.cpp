@@ -168,6 +168,14 @@ bool DosDrives::select(int number) {
 }
 
 uint16_t DosDrives::resolve(const char* dos_path, ResolvedPath& out, bool pattern) const {
+    return resolve_path(dos_path, out, pattern, true);
+}
+
+uint16_t DosDrives::resolve_again(const char* dos_path, ResolvedPath& out) const {
+    return resolve_path(dos_path, out, false, false);
+}
+
+uint16_t DosDrives::resolve_path(const char* dos_path, ResolvedPath& out, bool pattern, bool take_changes) const {
     if (!dos_path) return DOSERR_PATH_NOT_FOUND;
     std::string path = dos_path;
     if (path.empty() || path.size() > DOS_PATH_MAX) return DOSERR_PATH_NOT_FOUND;
@@ -180,7 +188,7 @@ uint16_t DosDrives::resolve(const char* dos_path, ResolvedPath& out, bool patter
     }
     const Drive* d = drive(number);
     if (!d) return DOSERR_PATH_NOT_FOUND;
-    fs_->take_changes();
+    if (take_changes) fs_->take_changes();
 
     std::vector<std::string> names;
     size_t known = textual_names(path, d->cwd, names);

@@ -72,6 +72,10 @@ public:
     // 3 path not found (also an unmapped drive or a bad name), 5 for a link
     // on the way or at the end.
     uint16_t resolve(const char* dos_path, ResolvedPath& out, bool pattern = false) const;
+    // As resolve(), without first taking the changes the host noticed
+    // (HostFs::take_changes): for each look-up after the first of a run that
+    // changes nothing in between (the exit report's).
+    uint16_t resolve_again(const char* dos_path, ResolvedPath& out) const;
 
     uint16_t chdir(const char* dos_path);  // 3Bh
     // 47h: the drive's directory without drive and leading backslash, upper
@@ -88,6 +92,8 @@ public:
     bool enter_host_folder(const std::string& host_path);
 
 private:
+    uint16_t resolve_path(const char* dos_path, ResolvedPath& out, bool pattern, bool take_changes) const;
+
     std::shared_ptr<HostFs> fs_;
     std::array<std::optional<Drive>, DRIVE_COUNT> drives_;
     int current_ = 2;

@@ -32,9 +32,13 @@ RunLog::Entry* RunLog::before(uint16_t found, const ResolvedPath& r) {
 }
 
 void RunLog::write(std::ostream& report) const {
+    bool first = true;  // the host's changes are taken once for the whole list
     for (const auto& [key, e] : entries_) {
+        if (!e.made) continue;
         ResolvedPath r;
-        if (!e.made || drives_.resolve(key.c_str(), r) != 0 || !r.exists) continue;
+        const uint16_t found = first ? drives_.resolve(key.c_str(), r) : drives_.resolve_again(key.c_str(), r);
+        first = false;
+        if (found != 0 || !r.exists) continue;
         report << (e.existed ? "overwritten=" : "created=") << key;
         if (r.is_dir)
             report << "\\\n";
