@@ -62,7 +62,11 @@ bool Window::open(const std::string& title, std::string& error) {
     dib_.header.biClrUsed = 16;
     RECT work{0, 0, 1280, 960};
     SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
-    const Box first = default_window(work.right - work.left, work.bottom - work.top);
+    // The 4:3 client that fits the work area together with the caption and
+    // the frame's bottom edge; the side edges may hang a few pixels over, as
+    // a window of the screen's own width does.
+    const SIZE frame = outer_size(0, 0, WINDOWED);
+    const Box first = default_window(work.right - work.left, work.bottom - work.top - frame.cy);
     const SIZE outer = outer_size(first.w, first.h, WINDOWED);
     const int x = work.left + std::max(0, static_cast<int>((work.right - work.left - outer.cx) / 2));
     const int y = work.top + std::max(0, static_cast<int>((work.bottom - work.top - outer.cy) / 2));
