@@ -68,7 +68,7 @@ def bench(tools, work, mib, files, runs):
     unpacked, count = tree_bytes(src)
     env = dict(os.environ, KT_BACKEND="headless", KT_COUNTRY="1", KT_MOUSE="none",
                KT_DRIVES=f"C={out};D=cd:{cd}", KT_REPORT=os.path.join(work, "report"),
-               KT_SCRIPT="key Enter; key Enter; key 3; key Enter; wait 600000; key Enter")
+               KT_SCRIPT="key Enter; key Enter; key 3; key Enter; key Enter")
     commands = {
         "installer (headless, Large)": (f"'{tools['install']}'", env, "KESTRANE"),
         "cmptool unpack": (f"'{tools['cmptool']}' unpack '{archive}' '{out}'", None, ""),
