@@ -282,7 +282,8 @@ TEST_F(Files, FullHostDiskGivesShortWrite) {
         GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
     struct Unmount {
         std::string p;
-        ~Unmount() { umount(p.c_str()); }
+        // Detached: the drive map still holds the mount's root open.
+        ~Unmount() { umount2(p.c_str(), MNT_DETACH); }
     } unmount{mount_point.path()};
     ASSERT_TRUE(drives.map(4, mount_point.path(), false));
     dos_handle h;
