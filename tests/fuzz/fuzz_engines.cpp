@@ -2,7 +2,6 @@
 // decoder engine, and stops on any difference between the two runs: the
 // files written and their bytes, the fatal error and its argument, and the
 // progress figures at every frame.
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -17,24 +16,13 @@
 #include "extract/decode_engine.h"
 #include "extract/extract.h"
 #include "flow/flow.h"
+#include "fuzz_scratch.h"
 #include "host_dos.h"
 #include "standins.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-fs::path root;
-
-void remove_root() { fs::remove_all(root); }
-
-void make_root() {
-    std::string templ = (fs::temp_directory_path() / "kt-fuzz-engines-XXXXXX").string();
-    if (mkdtemp(templ.data()) == nullptr)
-        std::abort();
-    root = templ;
-    std::atexit(remove_root);
-}
 
 struct Run {
     bool failed = false;
@@ -49,13 +37,8 @@ std::string frame_figures() {
 }
 
 Run install_with(const DecodeEngine& engine, const uint8_t* data, size_t size) {
-    fs::remove_all(root / "c");
-    fs::create_directories(root / "c" / "KESTRANE");
-    fs::create_directories(root / "d");
-    {
-        std::ofstream out(root / "d" / "KESTR_E1.CMP", std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
+    const fs::path& root = fuzz_scratch::root;
+    fuzz_scratch::lay_out(data, size);
     host_dos_reset();
     host_dos_map('C', (root / "c").string());
     host_dos_map('D', (root / "d").string());
@@ -114,8 +97,7 @@ void compare(const Run& z, const Run& i) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (root.empty())
-        make_root();
+    fuzz_scratch::make("kt-fuzz-engines");
     Run with_zlib = install_with(zlib_engine, data, size);
     Run with_isal = install_with(isal_engine, data, size);
     compare(with_zlib, with_isal);

@@ -3,7 +3,6 @@
 // INSTALL.$$$ (each may be missing), the language and a disk limit. At every
 // DOS call the previous settings must still be on the disk, and afterwards
 // nothing may exist outside the install folder.
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -18,6 +17,7 @@
 #include "extract/extract.h"
 #include "extract/unpack_state.h"
 #include "flow/flow.h"
+#include "fuzz_scratch.h"
 #include "lang/lang.h"
 #include "platform_pc.h"
 #include "standins.h"
@@ -26,22 +26,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path root;
-
-void remove_root() {
-    pc_kit::remove_pc();
-    fs::remove_all(root);
-}
-
-void make_root() {
-    std::string templ = (fs::temp_directory_path() / "kt-fuzz-dat-XXXXXX").string();
-    if (mkdtemp(templ.data()) == nullptr)
-        std::abort();
-    root = templ;
-    std::atexit(remove_root);
-}
-
-fs::path in_dir(const char* name) { return root / "c" / "KESTRANE" / name; }
+fs::path in_dir(const char* name) { return fuzz_scratch::root / "c" / "KESTRANE" / name; }
 
 std::optional<std::string> contents(const char* name) {
     std::error_code ec;
@@ -87,24 +72,13 @@ void check_previous_kept() {
     std::abort();
 }
 
-void check_confined() {
-    for (const auto& e : fs::recursive_directory_iterator(root)) {
-        std::string rel = fs::relative(e.path(), root).generic_string();
-        if (rel != "c" && rel != "d" && rel != "c/KESTRANE" && rel.rfind("c/KESTRANE/", 0) != 0) {
-            std::fprintf(stderr, "written outside the install folder: %s\n", rel.c_str());
-            std::abort();
-        }
-    }
-}
-
 }  // namespace
 
 // Input: old INSTALL.DAT, INSTALL.BAK, INSTALL.$$$, then one byte of
 // options (bits 0-2 the language, bit 3 a disk limit of the next byte's
 // value times 16).
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (root.empty())
-        make_root();
+    const fs::path& root = fuzz_scratch::make("kt-fuzz-dat", pc_kit::remove_pc);
     std::string input(reinterpret_cast<const char*>(data), size);
     size_t at = 0;
     std::optional<std::string> dat = part(input, at), bak = part(input, at), leftover = part(input, at);
@@ -132,6 +106,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const FatalError&) {
     }
     check_previous_kept();
-    check_confined();
+    fuzz_scratch::check_confined();
     return 0;
 }
