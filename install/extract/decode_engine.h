@@ -29,7 +29,10 @@ enum DecodeStep : uint8_t {
 
 struct DecodeEngine {
     const char* name;
-    bool (*start)();  // false when the engine cannot get its memory
+    // Output goes only to `window`, which keeps its older bytes between
+    // steps (the driver hands it over when full, then starts it again at its
+    // first byte). False when the engine cannot get its memory.
+    bool (*start)(uint8_t* window, uint32_t window_size);
     // Decodes until the input is used up, the output is full, the stream
     // ends or a fault is found. History is the engine's own business: the
     // output may be handed back at the same place after every step.

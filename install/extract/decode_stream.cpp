@@ -17,21 +17,23 @@ void decode_release() {
 // After a step that filled the window the engine may hold more output, so it
 // gets room again before it gets input; input is asked for only after a step
 // that stopped for want of it. A step with input and room that used neither
-// would be taken again forever: no sound engine does that.
+// would be taken again forever: no sound engine does that. A window filled
+// by the bytes before a fault is handed over too: whether an engine sees the
+// fault before or after it stops for want of room is its own business.
 static DecodeEnd run_steps(uint8_t* window, uint32_t window_size, DecodeInputFn take_input,
                            DecodeWindowFn take_window, uint32_t* last_fill) {
     DecodeBuffers io = {nullptr, 0, window, window_size};
     for (;;) {
         DecodeBuffers before = io;
         DecodeStep step = started->step(&io);
-        if (step == STEP_FAULT)
-            return DECODE_DAMAGED;
         bool full = io.avail_out == 0;
         if (full) {
             take_window(window, window_size);
             io.next_out = window;
             io.avail_out = window_size;
         }
+        if (step == STEP_FAULT)
+            return DECODE_DAMAGED;
         if (step == STEP_END) {
             *last_fill = window_size - io.avail_out;
             return DECODE_FINISHED;
@@ -53,7 +55,7 @@ DecodeEnd decode_stream(const DecodeEngine* engine, uint8_t* window, uint32_t wi
                         DecodeWindowFn take_window, uint32_t* last_fill) {
     decode_release();
     *last_fill = 0;
-    if (!engine->start())
+    if (!engine->start(window, window_size))
         return DECODE_DAMAGED;
     started = engine;
     DecodeEnd end = run_steps(window, window_size, take_input, take_window, last_fill);
