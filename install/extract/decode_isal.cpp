@@ -215,6 +215,24 @@ void start_drain() {
     phase = DRAINING;
 }
 
+// zlib stopped reading at the header's end, holding the rest of its last
+// byte. If the (empty) block ends within those bits, ISA-L has gone on into
+// the block after it, whose header fits there only with fixed codes.
+bool block_ended_in_header_byte() {
+    z_stream probe;
+    if (inflateCopy(&probe, &checker) != Z_OK)
+        return false;
+    uint8_t scratch[1024];
+    probe.next_in = scratch;
+    probe.avail_in = 0;
+    probe.next_out = scratch;
+    probe.avail_out = sizeof scratch;
+    int ret = inflate(&probe, Z_BLOCK);
+    bool ended = (ret == Z_OK || ret == Z_BUF_ERROR) && (probe.data_type & 128) != 0;
+    inflateEnd(&probe);
+    return ended;
+}
+
 // ISA-L failed in the call noted in `call`: its output from that call is
 // dropped but for what it had decoded before, which goes out first; zlib
 // then goes on from the call's first unread bit with the block's codes.
@@ -238,6 +256,17 @@ void take_over(DecodeBuffers* io, bool from_header_end) {
     } else {
         io->next_in = call.in;
         io->avail_in = call.avail_in;
+        if (takeover_open && block_ended_in_header_byte()) {
+            // zlib reads that fixed header afresh, for the block's codes.
+            uint8_t none = 0;
+            inflateReset(&takeover);
+            inflatePrime(&takeover, 3, (final_block ? 1 : 0) | 2);
+            takeover.next_in = &none;
+            takeover.avail_in = 0;
+            takeover.next_out = &none;
+            takeover.avail_out = 0;
+            inflate(&takeover, Z_TREES);
+        }
         if (takeover_open) {
             inflatePrime(&takeover, -1, 0);
             uint32_t part = static_cast<uint32_t>(call.bit_count) % 8;

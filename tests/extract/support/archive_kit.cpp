@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -134,6 +135,40 @@ Machine::Machine() {
 
 void Machine::put_archive(const std::string& name, const Bytes& bytes) const {
     write_bytes(d() / name, bytes);
+}
+
+// The first `plain` bytes of the stream in stored blocks, the rest in one
+// final block whose literal/length code gives every byte and the block end
+// 9 bits: 257 of the 512 codes, the others unused. Every byte decodes as
+// written, so every CRC is right; zlib refuses such a code at the header.
+Bytes deflate_with_unused_codes(const Bytes& stream, size_t plain) {
+    BitWriter w;
+    for (size_t at = 0; at < plain;) {
+        uint32_t len = static_cast<uint32_t>(std::min<size_t>(plain - at, 65535));
+        w.put(0, 1);
+        w.put(0, 2);
+        w.align();
+        w.put(len, 16);
+        w.put(~len & 0xFFFF, 16);
+        w.out.insert(w.out.end(), stream.begin() + static_cast<long>(at), stream.begin() + static_cast<long>(at + len));
+        at += len;
+    }
+    w.put(1, 1);   // the final block
+    w.put(2, 2);   // with codes of its own
+    w.put(0, 5);   // 257 literal/length codes
+    w.put(0, 5);   // 1 distance code
+    w.put(14, 4);  // 18 code length codes, up to the one for length 1
+    static const int order[18] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1};
+    for (int symbol : order)
+        w.put(symbol == 9 || symbol == 1 ? 1 : 0, 3);
+    for (int i = 0; i < 257; ++i)
+        w.put_code(1, 1);  // length 9
+    w.put_code(0, 1);      // the distance code: length 1
+    for (size_t at = plain; at < stream.size(); ++at)
+        w.put_code(stream[at], 9);
+    w.put_code(256, 9);
+    w.align();
+    return w.out;
 }
 
 }  // namespace kit

@@ -61,6 +61,38 @@ Bytes assemble(const Parts& p);
 // A directory record written by hand.
 void put_entry(Bytes& dir, uint32_t size, uint32_t crc, const std::string& name, bool nul = true);
 
+// Deflate written bit by bit, for streams no packer writes.
+struct BitWriter {
+    Bytes out;
+    uint32_t acc = 0;
+    int count = 0;
+    void put(uint32_t value, int bits) {
+        for (int i = 0; i < bits; ++i) {
+            acc |= ((value >> i) & 1u) << count;
+            if (++count == 8)
+                flush_byte();
+        }
+    }
+    void put_code(uint32_t code, int length) {  // Huffman codes go most significant bit first
+        for (int i = length - 1; i >= 0; --i)
+            put((code >> i) & 1u, 1);
+    }
+    void flush_byte() {
+        out.push_back(static_cast<uint8_t>(acc));
+        acc = 0;
+        count = 0;
+    }
+    void align() {
+        if (count != 0)
+            flush_byte();
+    }
+    size_t bits() const { return out.size() * 8 + static_cast<size_t>(count); }
+};
+
+// The first `plain` bytes of `stream` in stored blocks, the rest in one
+// final block whose literal/length code leaves codes unused.
+Bytes deflate_with_unused_codes(const Bytes& stream, size_t plain);
+
 // The machine a run sees: C: is a hard disk, D: holds the archives.
 struct Machine {
     TempDir root{"kt-extract"};

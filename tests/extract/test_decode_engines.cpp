@@ -1,0 +1,201 @@
+// The decoder engines on raw Deflate streams made for the corners where a
+// lenient decoder and the reference part ways. Each stream is decoded in
+// input steps of several sizes, and every engine the build has must hand
+// over what the reference does and end as it does.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <string>
+#include <vector>
+
+#include "archive_kit.h"
+#include "extract/decode_engine.h"
+
+namespace {
+
+using kit::BitWriter;
+using kit::Bytes;
+
+struct Decoded {
+    DecodeEnd end = DECODE_DAMAGED;
+    Bytes windows;  // every full window handed over, in order
+    Bytes last;     // the last, partly filled window of a finished stream
+};
+
+const uint8_t* input_next;
+size_t input_left;
+uint32_t input_step;
+Bytes* handed_over;
+
+uint32_t take_input(const uint8_t** next) {
+    uint32_t n = input_left < input_step ? static_cast<uint32_t>(input_left) : input_step;
+    *next = input_next;
+    input_next += n;
+    input_left -= n;
+    return n;
+}
+
+void take_window(uint8_t* bytes, uint32_t length) { handed_over->insert(handed_over->end(), bytes, bytes + length); }
+
+Decoded decode(const DecodeEngine& engine, const Bytes& stream, uint32_t step) {
+    static uint8_t window[32768];
+    Decoded d;
+    input_next = stream.data();
+    input_left = stream.size();
+    input_step = step;
+    handed_over = &d.windows;
+    uint32_t last_fill = 0;
+    d.end = decode_stream(&engine, window, sizeof window, take_input, take_window, &last_fill);
+    if (d.end == DECODE_FINISHED)
+        d.last.assign(window, window + last_fill);
+    return d;
+}
+
+Bytes mixed(size_t n) {
+    Bytes b(n);
+    for (size_t i = 0; i < n; ++i)
+        b[i] = static_cast<uint8_t>((i * 7) ^ (i >> 3) ^ (i % 97 == 0 ? i * 31 : 0));
+    return b;
+}
+
+// zlib with the least memory ends a block every 128 symbols.
+Bytes small_blocks(const Bytes& data) {
+    z_stream z{};
+    EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, -15, 1, Z_DEFAULT_STRATEGY), Z_OK);
+    Bytes out(deflateBound(&z, static_cast<uLong>(data.size())) + 64);
+    z.next_in = const_cast<uint8_t*>(data.data());
+    z.avail_in = static_cast<uInt>(data.size());
+    z.next_out = out.data();
+    z.avail_out = static_cast<uInt>(out.size());
+    EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
+
+void fixed_header(BitWriter& w, bool final) {
+    w.put(final ? 1 : 0, 1);
+    w.put(1, 2);
+}
+void fixed_literal(BitWriter& w, uint8_t b) {
+    if (b < 144)
+        w.put_code(0x30u + b, 8);
+    else
+        w.put_code(0x190u + b - 144, 9);
+}
+void fixed_end(BitWriter& w) { w.put_code(0, 7); }
+
+// `count` literals 'a', then a match whose distance code is 30, which the
+// fixed code has but Deflate does not, then more literals.
+void literals_then_bad_distance(BitWriter& w, size_t count) {
+    for (size_t i = 0; i < count; ++i)
+        fixed_literal(w, 'a');
+    w.put_code(1, 7);   // length 3
+    w.put_code(30, 5);  // distance code 30
+    for (int i = 0; i < 300; ++i)
+        fixed_literal(w, 'b');
+    fixed_end(w);
+}
+
+Bytes bad_distance(size_t count) {
+    BitWriter w;
+    fixed_header(w, true);
+    literals_then_bad_distance(w, count);
+    w.align();
+    return w.out;
+}
+
+// A block with codes of its own and nothing in it, whose header ends early in
+// a byte, so the block's end and the next block's header (fixed codes) come
+// in that same byte; the damage is in the fixed block.
+Bytes empty_block_then_damage(size_t count) {
+    for (int lead = 0; lead < 8; ++lead) {
+        BitWriter w;
+        for (int i = 0; i < lead; ++i) {  // empty fixed blocks shift the header
+            fixed_header(w, false);
+            fixed_end(w);
+        }
+        w.put(0, 1);
+        w.put(2, 2);
+        w.put(0, 5);   // 257 literal/length codes
+        w.put(0, 5);   // 1 distance code
+        w.put(14, 4);  // 18 code length codes
+        static const int order[18] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1};
+        for (int symbol : order)
+            w.put(symbol == 18 || symbol == 1 ? 1 : 0, 3);
+        // Code lengths: 'a' and the block end 1 bit, all else none; the
+        // code length code is 0 for length 1 and 1 for a run of zeros.
+        auto zeros = [&w](int n) {
+            w.put_code(1, 1);
+            w.put(static_cast<uint32_t>(n - 11), 7);
+        };
+        zeros(97);
+        w.put_code(0, 1);  // 'a'
+        zeros(138);
+        zeros(20);
+        w.put_code(0, 1);  // the block end
+        w.put_code(0, 1);  // distance code 0
+        size_t header_end = w.bits();
+        if (header_end % 8 < 1 || header_end % 8 > 4)
+            continue;
+        w.put_code(1, 1);  // the block end, at once
+        fixed_header(w, true);
+        literals_then_bad_distance(w, count);
+        w.align();
+        return w.out;
+    }
+    ADD_FAILURE() << "no lead puts the header's end early in a byte";
+    return {};
+}
+
+struct StreamCase {
+    const char* what;
+    Bytes stream;
+    DecodeEnd end;
+    Bytes output;  // windows and last window together
+};
+
+std::vector<StreamCase> stream_cases() {
+    Bytes data = mixed(70000);
+    Bytes cut = small_blocks(data);
+    cut.resize(cut.size() / 2);
+    Bytes first_window(32768, 'a');
+    return {
+        {"many small blocks", small_blocks(data), DECODE_FINISHED, data},
+        {"many small blocks, cut short", cut, DECODE_STARVED, {}},
+        {"a literal code that leaves codes unused", kit::deflate_with_unused_codes(data, 0), DECODE_DAMAGED, {}},
+        {"a distance code Deflate does not have, after a window", bad_distance(40000), DECODE_DAMAGED, first_window},
+        {"an empty block whose end shares a byte with the next header", empty_block_then_damage(40000),
+         DECODE_DAMAGED, first_window},
+    };
+}
+
+std::vector<const DecodeEngine*> engines() {
+    std::vector<const DecodeEngine*> e = {&zlib_engine};
+#ifdef KT_HAVE_ISAL
+    e.push_back(&isal_engine);
+#endif
+    return e;
+}
+
+TEST(DecodeEngines, AgreeWithTheReferenceOnEveryStreamInEveryInputStep) {
+    for (const StreamCase& c : stream_cases()) {
+        for (const DecodeEngine* engine : engines()) {
+            for (uint32_t step : {1u, 7u, 8192u}) {
+                SCOPED_TRACE(std::string(c.what) + ", " + engine->name + ", steps of " + std::to_string(step));
+                Decoded d = decode(*engine, c.stream, step);
+                EXPECT_EQ(d.end, c.end);
+                Bytes output = d.windows;
+                output.insert(output.end(), d.last.begin(), d.last.end());
+                if (c.end == DECODE_STARVED)
+                    EXPECT_EQ(output.size() % 32768, 0u);  // only full windows of what came in
+                else
+                    EXPECT_TRUE(output == c.output) << output.size() << " bytes";
+                Decoded reference = decode(zlib_engine, c.stream, step);
+                EXPECT_TRUE(d.windows == reference.windows);
+            }
+        }
+    }
+}
+
+}  // namespace
