@@ -337,8 +337,8 @@ bool isal_start(uint8_t* out_window, uint32_t out_window_size) {
 }
 
 // What the header's call left: the block under way, the block over already,
-// or a header ISA-L has not finished.
-void after_header(const DecodeBuffers* io) {
+// or (false) a header ISA-L has not finished.
+bool after_header() {
     isal_block_state state = isal.block_state;
     if (state == ISAL_BLOCK_CODED || state == ISAL_BLOCK_TYPE0) {
         final_block = isal.bfinal != 0;
@@ -349,9 +349,10 @@ void after_header(const DecodeBuffers* io) {
         phase = IN_BLOCK;
     } else if (parsed_bits() > header_at) {
         phase = AT_HEADER;  // the block ended within its header's last byte
-    } else if (io->avail_in != 0) {
-        header_bytes = 1;  // ISA-L wants more than zlib did: a byte at a time
+    } else {
+        return false;
     }
+    return true;
 }
 
 DecodeStep isal_step(DecodeBuffers* io) {
@@ -423,32 +424,36 @@ DecodeStep isal_step(DecodeBuffers* io) {
             const uint8_t* before_in = io->next_in;
             const uint8_t* before_out = io->next_out;
             uint32_t waiting = header_wait_length - header_wait_given;
+            uint32_t consumed = 0;
             if (waiting != 0) {
                 const uint8_t* in = header_wait + header_wait_given;
                 ret = run_isal(&in, waiting, io);
-                header_wait_given = static_cast<uint32_t>(in - header_wait);
+                consumed = static_cast<uint32_t>(in - (header_wait + header_wait_given));
+                header_wait_given += consumed;
             } else if (header_bytes == 0 && header_end < parsed_bits() + static_cast<uint64_t>(isal.read_in_length) &&
                        isal.tmp_in_size == 0) {
                 ret = read_header_held(io);
             } else {
                 uint32_t limit = header_bytes < io->avail_in ? header_bytes : io->avail_in;
                 ret = run_isal_on_input(io, limit);
-                header_bytes -= static_cast<uint32_t>(io->next_in - before_in);
+                consumed = static_cast<uint32_t>(io->next_in - before_in);
+                header_bytes -= consumed;
             }
             if (ret < 0) {
                 take_over(io, before_header);
                 continue;
             }
             if (header_wait_given < header_wait_length || header_bytes != 0) {
-                if (io->next_out == before_out && io->next_in == before_in && io->avail_out != 0) {
-                    start_drain();  // ISA-L took nothing and gave nothing
+                if (consumed == 0 && io->next_out == before_out) {
+                    take_over(io, before_header);  // ISA-L took nothing and gave nothing
                     continue;
                 }
                 break;  // the output filled up first
             }
-            after_header(io);
-            if (phase == READING_HEADER && header_bytes == 0)
-                return STEP_GOING;
+            if (!after_header()) {
+                take_over(io, true);  // ISA-L wants more of the header than zlib did
+                continue;
+            }
             break;
         }
         case IN_BLOCK: {
