@@ -137,23 +137,28 @@ Check check(const uint8_t* bytes, uint32_t n, uint32_t* used) {
     return CHECK_DONE;
 }
 
+// Hands zlib a bit buffer of ISA-L's: the bits of its partly read byte
+// primed in, its whole bytes laid out in `whole` for zlib's input.
+uint32_t split_bits(z_stream* z, uint64_t bits, int32_t count, uint8_t whole[8]) {
+    uint32_t part = static_cast<uint32_t>(count) % 8;
+    if (part != 0)
+        inflatePrime(z, static_cast<int>(part), static_cast<int>(bits & ((1u << part) - 1)));
+    uint32_t bytes = static_cast<uint32_t>(count) / 8;
+    for (uint32_t i = 0; i < bytes; ++i)
+        whole[i] = static_cast<uint8_t>(bits >> (part + 8 * i));
+    return bytes;
+}
+
 // zlib starts on the header with what ISA-L holds unread: the bits left in
 // its bit buffer, then any bytes it set aside.
 Check start_check() {
     inflateReset(&checker);
     header_at = parsed_bits();
-    checker_fed_bits = 0;
     header_bytes = 0;
     header_wait_length = header_wait_given = 0;
-    uint32_t part = static_cast<uint32_t>(isal.read_in_length) % 8;
-    if (part != 0) {
-        inflatePrime(&checker, static_cast<int>(part), static_cast<int>(isal.read_in & ((1u << part) - 1)));
-        checker_fed_bits = part;
-    }
     uint8_t held[8];
-    uint32_t whole = static_cast<uint32_t>(isal.read_in_length) / 8;
-    for (uint32_t i = 0; i < whole; ++i)
-        held[i] = static_cast<uint8_t>(isal.read_in >> (part + 8 * i));
+    uint32_t whole = split_bits(&checker, isal.read_in, isal.read_in_length, held);
+    checker_fed_bits = static_cast<uint32_t>(isal.read_in_length) % 8;
     uint32_t used = 0;
     Check c = check(held, whole, &used);
     if (c == CHECK_MORE && isal.tmp_in_size > 0)
@@ -269,12 +274,7 @@ void take_over(DecodeBuffers* io, bool from_header_end) {
         }
         if (takeover_open) {
             inflatePrime(&takeover, -1, 0);
-            uint32_t part = static_cast<uint32_t>(call.bit_count) % 8;
-            if (part != 0)
-                inflatePrime(&takeover, static_cast<int>(part), static_cast<int>(call.bits & ((1u << part) - 1)));
-            takeover_held_length = static_cast<uint32_t>(call.bit_count) / 8;
-            for (uint32_t i = 0; i < takeover_held_length; ++i)
-                takeover_held[i] = static_cast<uint8_t>(call.bits >> (part + 8 * i));
+            takeover_held_length = split_bits(&takeover, call.bits, call.bit_count, takeover_held);
         }
     }
     phase = TAKEN_OVER;

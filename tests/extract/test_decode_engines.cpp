@@ -3,13 +3,13 @@
 // input steps of several sizes, and every engine the build has must hand
 // over what the reference does and end as it does.
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <string>
 #include <vector>
 
 #include "archive_kit.h"
 #include "extract/decode_engine.h"
+#include "stepped_input.h"
 
 namespace {
 
@@ -22,30 +22,17 @@ struct Decoded {
     Bytes last;     // the last, partly filled window of a finished stream
 };
 
-const uint8_t* input_next;
-size_t input_left;
-uint32_t input_step;
 Bytes* handed_over;
-
-uint32_t take_input(const uint8_t** next) {
-    uint32_t n = input_left < input_step ? static_cast<uint32_t>(input_left) : input_step;
-    *next = input_next;
-    input_next += n;
-    input_left -= n;
-    return n;
-}
 
 void take_window(uint8_t* bytes, uint32_t length) { handed_over->insert(handed_over->end(), bytes, bytes + length); }
 
 Decoded decode(const DecodeEngine& engine, const Bytes& stream, uint32_t step) {
     static uint8_t window[32768];
     Decoded d;
-    input_next = stream.data();
-    input_left = stream.size();
-    input_step = step;
+    stepped_input::start(stream.data(), stream.size(), step);
     handed_over = &d.windows;
     uint32_t last_fill = 0;
-    d.end = decode_stream(&engine, window, sizeof window, take_input, take_window, &last_fill);
+    d.end = decode_stream(&engine, window, sizeof window, stepped_input::take, take_window, &last_fill);
     if (d.end == DECODE_FINISHED)
         d.last.assign(window, window + last_fill);
     return d;
@@ -56,21 +43,6 @@ Bytes mixed(size_t n) {
     for (size_t i = 0; i < n; ++i)
         b[i] = static_cast<uint8_t>((i * 7) ^ (i >> 3) ^ (i % 97 == 0 ? i * 31 : 0));
     return b;
-}
-
-// zlib with the least memory ends a block every 128 symbols.
-Bytes small_blocks(const Bytes& data) {
-    z_stream z{};
-    EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, -15, 1, Z_DEFAULT_STRATEGY), Z_OK);
-    Bytes out(deflateBound(&z, static_cast<uLong>(data.size())) + 64);
-    z.next_in = const_cast<uint8_t*>(data.data());
-    z.avail_in = static_cast<uInt>(data.size());
-    z.next_out = out.data();
-    z.avail_out = static_cast<uInt>(out.size());
-    EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
-    out.resize(z.total_out);
-    deflateEnd(&z);
-    return out;
 }
 
 void fixed_header(BitWriter& w, bool final) {
@@ -157,11 +129,11 @@ struct StreamCase {
 
 std::vector<StreamCase> stream_cases() {
     Bytes data = mixed(70000);
-    Bytes cut = small_blocks(data);
+    Bytes cut = cmp::deflate_raw(data, 9, 1);  // many small blocks
     cut.resize(cut.size() / 2);
     Bytes first_window(32768, 'a');
     return {
-        {"many small blocks", small_blocks(data), DECODE_FINISHED, data},
+        {"many small blocks", cmp::deflate_raw(data, 9, 1), DECODE_FINISHED, data},
         {"many small blocks, cut short", cut, DECODE_STARVED, {}},
         {"a literal code that leaves codes unused", kit::deflate_with_unused_codes(data, 0), DECODE_DAMAGED, {}},
         {"a distance code Deflate does not have, after a window", bad_distance(40000), DECODE_DAMAGED, first_window},
@@ -191,8 +163,9 @@ TEST(DecodeEngines, AgreeWithTheReferenceOnEveryStreamInEveryInputStep) {
                     EXPECT_EQ(output.size() % 32768, 0u);  // only full windows of what came in
                 else
                     EXPECT_TRUE(output == c.output) << output.size() << " bytes";
-                Decoded reference = decode(zlib_engine, c.stream, step);
-                EXPECT_TRUE(d.windows == reference.windows);
+                if (engine != &zlib_engine) {
+                    EXPECT_TRUE(d.windows == decode(zlib_engine, c.stream, step).windows);
+                }
             }
         }
     }

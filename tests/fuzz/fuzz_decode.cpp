@@ -11,24 +11,14 @@
 #include <vector>
 
 #include "extract/decode_engine.h"
+#include "stepped_input.h"
 
 namespace {
 
 const char* const END_NAMES[] = {"finished", "damaged", "starved"};
 
-const uint8_t* input_next;
-size_t input_left;
-uint32_t input_step;
 std::vector<uint32_t>* windows;  // the CRC of each window handed over
 uint8_t window[32768];
-
-uint32_t take_input(const uint8_t** next) {
-    uint32_t n = input_left < input_step ? static_cast<uint32_t>(input_left) : input_step;
-    *next = input_next;
-    input_next += n;
-    input_left -= n;
-    return n;
-}
 
 void take_window(uint8_t* bytes, uint32_t length) {
     windows->push_back(static_cast<uint32_t>(::crc32(0, bytes, length)));
@@ -42,12 +32,10 @@ struct Run {
 
 Run decode_with(const DecodeEngine& engine, const uint8_t* stream, size_t size, uint32_t step) {
     Run run;
-    input_next = stream;
-    input_left = size;
-    input_step = step;
+    stepped_input::start(stream, size, step);
     windows = &run.windows;
     uint32_t last_fill = 0;
-    run.end = decode_stream(&engine, window, sizeof window, take_input, take_window, &last_fill);
+    run.end = decode_stream(&engine, window, sizeof window, stepped_input::take, take_window, &last_fill);
     if (run.end == DECODE_FINISHED)
         run.last.assign(reinterpret_cast<const char*>(window), last_fill);
     return run;

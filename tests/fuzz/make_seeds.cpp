@@ -30,36 +30,12 @@ void put(const fs::path& dir, const std::string& name, const Bytes& bytes) {
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-Bytes unchecked(const std::vector<cmp::Entry>& entries) {
+// An archive packed by zlib without the writer's name checks; zlib's
+// mem_level 1 makes many small blocks.
+Bytes unchecked(const std::vector<cmp::Entry>& entries, int mem_level = 9) {
     uint32_t dir_size = 0;
     Bytes stream = cmp::unpacked_stream(entries, &dir_size);
-    Bytes packed = cmp::deflate_raw(stream, 9);
-    return cmp::container(static_cast<uint32_t>(packed.size()), dir_size,
-                          crc32_update(stream.data(), dir_size, 0), packed);
-}
-
-// zlib with the least memory ends a block every 128 symbols: streams of many
-// small blocks, each with codes of its own.
-Bytes deflate_small_blocks(const Bytes& data, int level, int strategy) {
-    z_stream z{};
-    if (deflateInit2(&z, level, Z_DEFLATED, -15, 1, strategy) != Z_OK)
-        std::abort();
-    Bytes out(deflateBound(&z, static_cast<uLong>(data.size())) + 64);
-    z.next_in = const_cast<uint8_t*>(data.data());
-    z.avail_in = static_cast<uInt>(data.size());
-    z.next_out = out.data();
-    z.avail_out = static_cast<uInt>(out.size());
-    if (deflate(&z, Z_FINISH) != Z_STREAM_END)
-        std::abort();
-    out.resize(z.total_out);
-    deflateEnd(&z);
-    return out;
-}
-
-Bytes many_blocks(const std::vector<cmp::Entry>& entries) {
-    uint32_t dir_size = 0;
-    Bytes stream = cmp::unpacked_stream(entries, &dir_size);
-    Bytes packed = deflate_small_blocks(stream, 9, Z_DEFAULT_STRATEGY);
+    Bytes packed = cmp::deflate_raw(stream, 9, mem_level);
     return cmp::container(static_cast<uint32_t>(packed.size()), dir_size,
                           crc32_update(stream.data(), dir_size, 0), packed);
 }
@@ -95,14 +71,14 @@ int main(int argc, char** argv) {
     put(dir, "bad_name", unchecked({{"..\\X.TXT", text("x")}}));
     put(dir, "device_name", unchecked({{"DIR\\CON.TXT", text("x")}}));
     put(dir, "header_only", Bytes(12, 0));
-    put(dir, "many_blocks", many_blocks({{"M.TXT", mixed(2500)}, {"N.VOC", wave(1500)}}));
+    put(dir, "many_blocks", unchecked({{"M.TXT", mixed(2500)}, {"N.VOC", wave(1500)}}, 1));
 
     fs::path streams = argv[2];
     fs::create_directories(streams);
-    put_stream(streams, "small_blocks", 13, deflate_small_blocks(mixed(40000), 9, Z_DEFAULT_STRATEGY));
-    put_stream(streams, "small_blocks_byte_steps", 0, deflate_small_blocks(mixed(3000), 6, Z_DEFAULT_STRATEGY));
-    put_stream(streams, "fixed_codes", 5, deflate_small_blocks(mixed(5000), 9, Z_FIXED));
-    put_stream(streams, "huffman_only", 9, deflate_small_blocks(mixed(5000), 9, Z_HUFFMAN_ONLY));
+    put_stream(streams, "small_blocks", 13, cmp::deflate_raw(mixed(40000), 9, 1));
+    put_stream(streams, "small_blocks_byte_steps", 0, cmp::deflate_raw(mixed(3000), 6, 1));
+    put_stream(streams, "fixed_codes", 5, cmp::deflate_raw(mixed(5000), 9, 1, Z_FIXED));
+    put_stream(streams, "huffman_only", 9, cmp::deflate_raw(mixed(5000), 9, 1, Z_HUFFMAN_ONLY));
     put_stream(streams, "stored", 7, cmp::deflate_raw(wave(12000), 0));
     put_stream(streams, "best", 13, cmp::deflate_best(mixed(70000), 12));
     put_stream(streams, "zeros", 13, cmp::deflate_raw(Bytes(200000, 0), 9));

@@ -56,9 +56,9 @@ Bytes unpacked_stream(const std::vector<Entry>& entries, uint32_t* dir_size) {
     return stream;
 }
 
-Bytes deflate_raw(const Bytes& data, int level) {
+Bytes deflate_raw(const Bytes& data, int level, int mem_level, int strategy) {
     z_stream z{};
-    if (deflateInit2(&z, level, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) != Z_OK)
+    if (deflateInit2(&z, level, Z_DEFLATED, -15, mem_level, strategy) != Z_OK)
         throw FormatError("compressor could not start");
     Bytes out(deflateBound(&z, data.size()) + 16);
     z.next_in = const_cast<uint8_t*>(data.data());

@@ -30,7 +30,9 @@ Bytes build_directory(const std::vector<Entry>& entries);
 // Directory followed by every file's stored bytes.
 Bytes unpacked_stream(const std::vector<Entry>& entries, uint32_t* dir_size);
 // zlib's raw Deflate, levels 0 (stored blocks) to 9: the tests' reference.
-Bytes deflate_raw(const Bytes& data, int level);
+// mem_level and strategy are zlib's; mem_level 1 ends a block every 128
+// symbols, which makes streams of many small blocks.
+Bytes deflate_raw(const Bytes& data, int level, int mem_level = 9, int strategy = 0);
 // libdeflate's, levels 1 to 12: smaller at its higher levels.
 inline constexpr int BEST_LEVEL_MAX = 12;
 Bytes deflate_best(const Bytes& data, int level);
