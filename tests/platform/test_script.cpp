@@ -113,12 +113,44 @@ TEST(Script, BadCommandsNameTheirLine) {
         {"ctrl-c now", "line 1: ctrl-c takes no argument"},
         {"shot", "line 1: shot needs a file name"},
         {"type", "line 1: type needs text"},
+        {"on 5 { key a }", "line 1: on needs a screen number 0 to 4"},
+        {"on x { key a }", "line 1: on needs a screen number 0 to 4"},
+        {"on 1 key a }", "line 1: on needs { after the screen number"},
+        {"on 1 { on 2 { key a } }", "line 1: a block cannot hold another block"},
+        {"on 1 { key a }\non 1 { key b }", "line 2: screen 1 has a block already"},
+        {"key a; }", "line 1: } without an open block"},
+        {"on 2 {\nkey 3\n", "line 3: the block of screen 2 has no closing }"},
     };
     for (const Case& c : cases) {
         std::vector<ScriptStep> steps;
         std::string error;
         EXPECT_FALSE(kt::parse_script(c.text, steps, error)) << c.text;
         EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.text << " gave: " << error;
+    }
+}
+
+TEST(Script, BlocksGiveTheirStepsAScreenAndMaySpanLines) {
+    auto steps = parse(
+        "key Enter\n"
+        "on 1 { key Esc; type \\A; key Enter }\n"
+        "on 4 {\n"
+        "  wait 2\n"
+        "  key Enter }\n"
+        "on 2 {\n"
+        "  key 3\n"
+        "}\n"
+        "key }");  // outside a block, } is a key
+    struct Want {
+        int screen;
+        uint16_t word;
+        uint32_t delay;
+    } want[] = {{-1, 0x1C0D, 0}, {1, 0x011B, 0}, {1, 0x2B5C, 0}, {1, 0x1E41, 0}, {1, 0x1C0D, 0}, {4, 0x1C0D, 2}, {2, 0x0433, 0}, {-1, 0x1B7D, 0}};
+    ASSERT_EQ(steps.size(), std::size(want));
+    for (size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(steps[i].screen, want[i].screen);
+        EXPECT_EQ(steps[i].word, want[i].word);
+        EXPECT_EQ(steps[i].delay, want[i].delay);
     }
 }
 
@@ -251,6 +283,52 @@ TEST_F(Delivery, AClickEndsAfterOneTurnEvenWhenThePressKeepsTheProgramBusy) {
     }
     EXPECT_TRUE(key) << "the click never ended";
     EXPECT_EQ(pressed_turns, 1);
+}
+
+// The program's heading, as its screens print it to the console.
+void show_heading(const std::string& heading) {
+    const std::string line = "== " + heading + " ==\r\n";
+    uint16_t done = 0;
+    dos_write(1, line.data(), static_cast<uint16_t>(line.size()), &done);
+}
+
+TEST_F(Delivery, ABlockRunsWhenItsScreenFirstWaitsWhateverCameBefore) {
+    start("key a; on 2 { key 3; key Enter }; on 1 { key b }");
+    show_heading("Screen 0: drive");
+    std::vector<std::vector<uint16_t>> turns;
+    auto turn = [&] {
+        if (auto keys = event_turn(); !keys.empty()) turns.push_back(keys);
+    };
+    for (int i = 0; i < 6; ++i) turn();  // the plain step; screen 0 has no block and waits under a second
+    show_heading("Screen 2: size");
+    for (int i = 0; i < 8; ++i) turn();
+    show_heading("Screen 1: directory");
+    for (int i = 0; i < 4; ++i) turn();
+    show_heading("Screen 2: size");  // a second visit: its block was used up
+    for (int i = 0; i < 4; ++i) turn();
+    EXPECT_EQ(turns, (std::vector<std::vector<uint16_t>>{{0x1E61}, {0x0433}, {0x1C0D}, {0x3062}}));
+}
+
+TEST_F(Delivery, AScreenWithNoStepsLeftEndsABlockScriptNamingIt) {
+    auto b = std::make_unique<kt::HeadlessBackend>(parse("on 0 { key Enter }"), 600 * kt::PIT_HZ);
+    backend = b.get();
+    kt::install_machine(std::make_unique<kt::Machine>(two_drive_config(dir), std::move(b)));
+    show_heading("Screen 0: drive");
+    testing::internal::CaptureStderr();
+    int code = -1, polls = 0;
+    int after_enter = 0;
+    try {
+        while (polls < 100 && event_turn().empty()) ++polls;
+        show_heading("Screen 1: directory");  // the program answers Enter with its next screen
+        for (; after_enter < 100; ++after_enter) event_turn();
+    } catch (const Exited& e) {
+        code = e.code;
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(code, 3);
+    EXPECT_LT(polls, 5);
+    EXPECT_LT(after_enter, 25);  // about a second of waiting, not the idle limit
+    EXPECT_EQ(err, "kt: the script has no steps left for \"Screen 1: directory\"; giving up (exit code 3)\n");
 }
 
 TEST_F(Delivery, AnEndedScriptGivesUpAfterTheIdleLimit) {

@@ -16,12 +16,55 @@ namespace {
 constexpr uint64_t DEFAULT_IDLE_SECONDS = 600;
 constexpr uint64_t MAX_IDLE_SECONDS = 100000000;  // about three years: keeps the clocks in 64 bits
 constexpr int EXIT_SCRIPT_RAN_OUT = 3;
+// How long a screen may wait with no steps for it before a block script
+// gives up: long enough for a busy screen's occasional idle poll.
+constexpr uint64_t SCREEN_GRACE = PIT_HZ;
+
+// The screen number of a heading "Screen N: name"; -1 for any other.
+int heading_screen(const std::string& heading) {
+    if (heading.size() < 8 || heading.compare(0, 7, "Screen ") != 0) return -1;
+    const char* first = heading.data() + 7;
+    int n = -1;
+    auto [end, ec] = std::from_chars(first, heading.data() + heading.size(), n);
+    if (ec != std::errc() || end == first || *end != ':' || n < 0 || n >= SCRIPT_SCREENS) return -1;
+    return n;
+}
 
 uint64_t next_tick(uint64_t t) { return (t / PIT_PER_TICK + 1) * PIT_PER_TICK; }
 }  // namespace
 
-HeadlessBackend::HeadlessBackend(std::vector<ScriptStep> steps, uint64_t idle_limit)
-    : steps_(std::move(steps)), idle_limit_(idle_limit) {}
+HeadlessBackend::HeadlessBackend(std::vector<ScriptStep> steps, uint64_t idle_limit) : idle_limit_(idle_limit) {
+    for (ScriptStep& s : steps) {
+        if (s.screen < 0) {
+            steps_.push_back(std::move(s));
+        } else {
+            blocks_[s.screen].push_back(std::move(s));
+            has_blocks_ = true;
+        }
+    }
+}
+
+// The plain steps are done and the program waits: the block of the screen
+// it shows, if that has one not yet started, joins the script.
+bool HeadlessBackend::take_screen_steps(const MachineInput& in) {
+    const int screen = heading_screen(in.program_heading());
+    if (screen < 0 || blocks_[screen].empty()) return false;
+    for (ScriptStep& s : blocks_[screen]) steps_.push_back(std::move(s));
+    blocks_[screen].clear();
+    base_ = now_;
+    idle_ = 0;
+    return true;
+}
+
+void HeadlessBackend::wait_for_screen_steps(MachineInput& in, uint64_t deadline) {
+    idle_ += deadline - now_;
+    now_ = deadline;
+    if (idle_ < SCREEN_GRACE) return;
+    const std::string screen = in.program_heading();
+    std::fprintf(stderr, "kt: the script has no steps left for \"%s\"; giving up (exit code 3)\n",
+                 screen.empty() ? "the program's first screen" : screen.c_str());
+    in.end_program(EXIT_SCRIPT_RAN_OUT);
+}
 
 bool HeadlessBackend::ready(const MachineInput& in, bool idle, uint64_t limit) const {
     if (script_done()) return false;
@@ -90,12 +133,14 @@ void HeadlessBackend::wait_until(MachineInput& in, uint64_t deadline) {
         now_ = std::max(now_, deadline);
         return;
     }
+    if (has_blocks_ && script_done() && in.awaiting_input()) take_screen_steps(in);
     if (ready(in, in.awaiting_input(), deadline)) {
         run_step(in);
         return;
     }
     if (deadline <= now_) return;
-    if (script_done() && in.awaiting_input()) return wait_without_input(in, deadline);
+    if (script_done() && in.awaiting_input())
+        return has_blocks_ ? wait_for_screen_steps(in, deadline) : wait_without_input(in, deadline);
     now_ = deadline;
 }
 

@@ -20,6 +20,11 @@
 // Once the script is done, waits for input sleep in real time, so an ended
 // script never spins a core; when they add up to the idle limit, the run
 // ends with exit code 3 and a line on stderr naming the program's screen.
+// The steps of a screen's block ("on N { ... }") join the script when the
+// plain steps are done and the program first waits for input under that
+// screen's heading, so a script fits every build whichever screens it
+// shows. In a script with blocks, a screen that waits for a second with no
+// steps left for it ends the run at once with exit code 3, naming it.
 #pragma once
 
 #include <memory>
@@ -50,8 +55,12 @@ private:
     void run_step(MachineInput& in);
     bool end_click(MachineInput& in);
     void wait_without_input(MachineInput& in, uint64_t deadline);
+    bool take_screen_steps(const MachineInput& in);
+    void wait_for_screen_steps(MachineInput& in, uint64_t deadline);
 
-    std::vector<ScriptStep> steps_;
+    std::vector<ScriptStep> steps_;                   // the plain steps, then each block as it starts
+    std::vector<ScriptStep> blocks_[SCRIPT_SCREENS];  // the screens' blocks not yet started
+    bool has_blocks_ = false;
     size_t next_ = 0;
     uint64_t now_ = 0;          // PIT clocks
     uint64_t base_ = 0;         // when the previous step ran (its delays count from here)

@@ -82,9 +82,12 @@ struct Parser {
     int x = 320, y = 175;
     uint16_t buttons = 0;
     int line = 0;
+    int block = -1;  // the screen of the open block; -1: none
+    bool screen_has_block[SCRIPT_SCREENS] = {};
 
     void add(ScriptStep step, bool first_of_command, bool timed) {
         step.line = line;
+        step.screen = block;
         step.delay = first_of_command ? pending_delay : 0;
         step.timed = timed;
         if (first_of_command) pending_delay = 0;
@@ -98,6 +101,63 @@ struct Parser {
         s.y = y;
         s.buttons = buttons;
         return s;
+    }
+
+    // Waits at the end of a block (or of the steps before one) stay with
+    // them rather than delaying the next block's first step.
+    void flush_delay() {
+        if (!pending_delay) return;
+        ScriptStep s;
+        s.kind = ScriptStep::Pause;
+        s.line = line;
+        s.screen = block;
+        s.delay = pending_delay;
+        s.timed = true;
+        steps.push_back(s);
+        pending_delay = 0;
+    }
+
+    // "on N { rest": opens the block, leaves `rest` in `text`.
+    std::string open_block(std::string& text) {
+        std::string cmd, rest;
+        split_command(text, cmd, rest);
+        size_t sp = rest.find_first_of(" \t{");
+        int screen = 0;
+        if (!parse_int(rest.substr(0, sp), 0, SCRIPT_SCREENS - 1, screen))
+            return "on needs a screen number 0 to " + std::to_string(SCRIPT_SCREENS - 1) + " and {";
+        std::string after = sp == std::string::npos ? "" : trim(rest.substr(sp));
+        if (after.empty() || after[0] != '{') return "on needs { after the screen number";
+        if (block >= 0) return "a block cannot hold another block";
+        if (screen_has_block[screen]) return "screen " + std::to_string(screen) + " has a block already";
+        flush_delay();
+        block = screen;
+        screen_has_block[screen] = true;
+        text = trim(after.substr(1));
+        return "";
+    }
+
+    // One command of the script, possibly opening or closing a block.
+    std::string segment(std::string text) {
+        while (text.rfind("on ", 0) == 0 || text.rfind("on\t", 0) == 0) {
+            std::string why = open_block(text);
+            if (!why.empty()) return why;
+        }
+        bool closes = false;
+        if (text == "}" && block < 0) return "} without an open block";
+        if (block >= 0 && !text.empty() && text.back() == '}' &&
+            (text.size() == 1 || text[text.size() - 2] == ' ' || text[text.size() - 2] == '\t')) {
+            closes = true;
+            text = trim(text.substr(0, text.size() - 1));
+        }
+        if (!text.empty()) {
+            std::string why = command(text);
+            if (!why.empty()) return why;
+        }
+        if (closes) {
+            flush_delay();
+            block = -1;
+        }
+        return "";
     }
 
     // Returns an empty string or the reason the command is bad.
@@ -214,21 +274,19 @@ bool parse_script(std::string_view text, std::vector<ScriptStep>& steps, std::st
             std::string cmd = trim(line.substr(cs, ce == std::string_view::npos ? std::string_view::npos : ce - cs));
             cs = ce == std::string_view::npos ? line.size() + 1 : ce + 1;
             if (cmd.empty()) continue;
-            std::string why = p.command(cmd);
+            std::string why = p.segment(cmd);
             if (!why.empty()) {
                 error = "line " + std::to_string(p.line) + ": " + why + " (in \"" + cmd + "\")";
                 return false;
             }
         }
     }
-    if (p.pending_delay) {
-        ScriptStep s;
-        s.kind = ScriptStep::Pause;
-        s.line = p.line;
-        s.delay = p.pending_delay;
-        s.timed = true;
-        steps.push_back(s);
+    if (p.block >= 0) {
+        error = "line " + std::to_string(p.line) + ": the block of screen " + std::to_string(p.block) +
+                " has no closing }";
+        return false;
     }
+    p.flush_delay();
     return true;
 }
 

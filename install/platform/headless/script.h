@@ -17,6 +17,13 @@
 //   shot FILE.png  screenshot of the shown picture
 //   # ...          comment to the end of the line, where '#' begins a command
 //                  or stands between blanks ("key #" types '#')
+//   on N { ... }   the steps inside belong to screen N (0 drive, 1 directory,
+//                  2 install size, 3 installation, 4 finished, as the
+//                  program's headings number them) and run when that screen
+//                  first waits for input with the steps before them done; a
+//                  block may span lines. A '}' closes the block when it
+//                  stands alone or after a blank at the end of a command
+//                  ("key }" outside a block types '}').
 #pragma once
 
 #include <cstdint>
@@ -40,11 +47,14 @@ struct ScriptStep {
     uint32_t delay = 0;       // timer ticks after the previous step
     bool timed = false;       // a wait came first: may run at any safe point once due
     bool ends_click = false;  // a click's release: see HeadlessBackend
+    int screen = -1;          // the screen whose block holds the step; -1: none
     int line = 0;
 };
 
+inline constexpr int SCRIPT_SCREENS = 5;
+
 // Parses a script; on a bad command returns false with `error` naming the
-// line and the command.
+// line and the command. Steps come in the script's order, blocks included.
 bool parse_script(std::string_view text, std::vector<ScriptStep>& steps, std::string& error);
 
 }  // namespace kt
