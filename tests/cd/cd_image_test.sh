@@ -89,19 +89,42 @@ case $mode in
       check_cd "$build" "$work/cd/$build" "$work/cd/kestrane_$build.iso"
       cmp -s "$work/install_$build.exe" "$work/cd/$build/INSTALL.EXE" || fail "$build: not its own INSTALL.EXE"
     done
+    # Each CD speaks its build's language, in Windows-1252.
+    head -1 "$work/cd/de/README.TXT" | grep -q '^ORLAVEN' || fail "the German CD's readme is not its own"
+    grep -q $'\xf6ffnet' "$work/cd/de/README.TXT" || fail "the German readme is not Windows-1252"
+    grep -q 'Installeren' "$work/cd/nl/README.TXT" || fail "the Dutch CD's readme is not its own"
+    grep -q 'Installing' "$work/cd/intl/README.TXT" || fail "the international CD's readme is not the English one"
+    # The same sources make the same image bytes, whenever they were touched.
+    cp "$work/cd/kestrane_intl.iso" "$work/first.iso"
+    sleep 1
+    touch "$work/autorun.exe" "$work/install_intl.exe"
+    bash "$make_cd" intl "$work/autorun.exe" "$work/install_intl.exe" "$archives" "$work/cd/intl" \
+      "$work/cd/kestrane_intl.iso" >/dev/null
+    cmp -s "$work/first.iso" "$work/cd/kestrane_intl.iso" || fail "two runs made different images"
     # Made again over itself, a CD folder is replaced whole.
     touch "$work/cd/de/STALE.TXT"
     bash "$make_cd" de "$work/autorun.exe" "$work/install_de.exe" "$archives" "$work/cd/de" \
       "$work/cd/kestrane_de.iso" >/dev/null
     [ ! -e "$work/cd/de/STALE.TXT" ] || fail "a file of the old folder stayed"
-    # A publisher's own texts, with CR LF line ends whatever they had.
-    printf 'Our game.\nLine two.\r\n' >"$work/readme.txt"
+    # A publisher's own UTF-8 texts, in Windows-1252 with CR LF line ends
+    # whatever they had.
+    printf 'Our caf\xc3\xa9.\nLine two.\r\n' >"$work/readme.txt"
     printf 'Patch 1.\n' >"$work/updates.txt"
     KT_CD_README=$work/readme.txt KT_CD_UPDATES=$work/updates.txt bash "$make_cd" nl "$work/autorun.exe" \
       "$work/install_nl.exe" "$archives" "$work/cd/nl" "$work/cd/kestrane_nl.iso" >/dev/null
     check_cd nl "$work/cd/nl" "$work/cd/kestrane_nl.iso"
-    [ "$(cat "$work/cd/nl/README.TXT")" = $'Our game.\r\nLine two.\r' ] || fail "README.TXT is not the given one"
+    [ "$(cat "$work/cd/nl/README.TXT")" = $'Our caf\xe9.\r\nLine two.\r' ] || fail "README.TXT is not the given one"
     [ "$(cat "$work/cd/nl/UPDATES.TXT")" = $'Patch 1.\r' ] || fail "UPDATES.TXT is not the given one"
+    # Text Windows-1252 cannot hold, or that is not UTF-8, is refused by name.
+    cp -r "$work/cd/nl" "$work/nl.before"
+    for text in $'A tick \xe2\x9c\x93\n' $'Latin-1 caf\xe9\n'; do
+      printf '%s' "$text" >"$work/bad.txt"
+      KT_CD_README=$work/bad.txt bash "$make_cd" nl "$work/autorun.exe" "$work/install_nl.exe" "$archives" \
+        "$work/cd/nl" "$work/cd/kestrane_nl.iso" 2>"$work/err" && fail "unconvertible text went on the CD"
+      grep -q "bad.txt: not UTF-8 text that Windows-1252 can hold" "$work/err" ||
+        fail "refused text not named: $(cat "$work/err")"
+      diff -r "$work/nl.before" "$work/cd/nl" >/dev/null || fail "a refused text changed the CD folder"
+    done
     # Refusals leave everything as it was.
     mkdir "$work/mine" && touch "$work/mine/KEEP"
     bash "$make_cd" nl "$work/autorun.exe" "$work/install_nl.exe" "$archives" "$work/mine" "$work/mine.iso" \
@@ -122,6 +145,11 @@ case $mode in
       [ "$build" = intl ] || exe=install_$build.exe
       cmp -s "$programs/$exe" "$cd_dir/$build/INSTALL.EXE" || fail "$build: INSTALL.EXE is not $programs/$exe"
       cmp -s "$programs/autorun.exe" "$cd_dir/$build/AUTORUN.EXE" || fail "$build: AUTORUN.EXE is not the built one"
+      # A link time in a program would make every build's image differ.
+      for program in AUTORUN.EXE INSTALL.EXE; do
+        i686-w64-mingw32-objdump -p "$cd_dir/$build/$program" | grep -q '^Time/Date.*1970$' ||
+          fail "$build: $program carries its link time"
+      done
     done
     ;;
   *) fail "unknown mode $mode" ;;

@@ -6,8 +6,14 @@
 # AUTORUN.EXE, AUTORUN.INF, INSTALL.EXE, README.TXT, UPDATES.TXT and the
 # archives, all named upper case 8.3; ISO is that folder as an image with
 # Joliet names and the volume label KESTRANE.
-# README.TXT and UPDATES.TXT are readme.txt and updates.txt from here unless
-# KT_CD_README and KT_CD_UPDATES name others; they get CR LF line ends.
+# README.TXT and UPDATES.TXT are the build's readme_BUILD.txt and
+# updates_BUILD.txt from here (readme.txt and updates.txt, in English, where
+# a build has none of its own) unless KT_CD_README and KT_CD_UPDATES name
+# others. Those are UTF-8 text (ASCII is too); on the CD they are
+# Windows-1252 with CR LF line ends, as the Windows of the CD's day shows
+# them, and text that Windows-1252 cannot hold is refused.
+# The image is the same bytes at every run: its dates are SOURCE_DATE_EPOCH
+# (2000-01-01 when unset), for the volume and for every file.
 # FOLDER is made afresh beside itself and put in place whole; an existing
 # FOLDER is replaced only when it is a CD folder (it has an AUTORUN.INF).
 set -euo pipefail
@@ -21,7 +27,11 @@ fail() {
   exit 2
 }
 build=$1 autorun=$2 install=$3 archives=$4 folder=${5%/} iso=$6
-readme=${KT_CD_README:-$here/readme.txt} updates=${KT_CD_UPDATES:-$here/updates.txt}
+# The build's own text, else the English one.
+own_text() {
+  if [ -f "$here/$1_$build.txt" ]; then echo "$here/$1_$build.txt"; else echo "$here/$1.txt"; fi
+}
+readme=${KT_CD_README:-$(own_text readme)} updates=${KT_CD_UPDATES:-$(own_text updates)}
 
 # The languages each build unpacks, by archive letter, and the game's name.
 case $build in
@@ -44,8 +54,14 @@ if [ -e "$folder" ] && [ ! -f "$folder/AUTORUN.INF" ]; then
   fail "$folder: exists and is no CD folder (it has no AUTORUN.INF): left alone"
 fi
 
-# Windows' text viewers of the day want CR LF line ends.
-crlf() { sed 's/\r$//; s/$/\r/' "$1" >"$2"; }
+# Windows' text viewers of the day want Windows-1252 and CR LF line ends.
+windows_text() {
+  local why
+  why=$(iconv -f UTF-8 -t WINDOWS-1252 "$1" 2>&1 >"$2.1252") ||
+    fail "$1: not UTF-8 text that Windows-1252 can hold (${why#iconv: })"
+  sed 's/\r$//; s/$/\r/' "$2.1252" >"$2"
+  rm -f "$2.1252"
+}
 
 part=$folder.part
 rm -rf "$part"
@@ -54,16 +70,18 @@ mkdir -p "$part"
 cp "$autorun" "$part/AUTORUN.EXE"
 cp "$install" "$part/INSTALL.EXE"
 printf '[autorun]\r\nopen=AUTORUN.EXE\r\nicon=AUTORUN.EXE,0\r\nlabel=%s\r\n' "$label" >"$part/AUTORUN.INF"
-crlf "$readme" "$part/README.TXT"
-crlf "$updates" "$part/UPDATES.TXT"
+windows_text "$readme" "$part/README.TXT"
+windows_text "$updates" "$part/UPDATES.TXT"
 for letter in $letters; do
   cp "$archives"/KESTR_"$letter"[123].CMP "$part/"
 done
 
 # Level 1 keeps every name 8.3 in the ISO 9660 tree; Joliet carries the
 # same names for Windows. No Rock Ridge: nothing on the CD needs it.
+export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-946684800}
+file_date=$(date -u -d "@$SOURCE_DATE_EPOCH" +%Y%m%d%H%M%S00) || fail "SOURCE_DATE_EPOCH: \"$SOURCE_DATE_EPOCH\" is no time"
 mkdir -p "$(dirname "$iso")"
-out=$(xorriso -as mkisofs -iso-level 1 -J -V KESTRANE -o "$iso.part" "$part" 2>&1) ||
+out=$(xorriso -as mkisofs -iso-level 1 -J -V KESTRANE --set_all_file_dates "$file_date" -o "$iso.part" "$part" 2>&1) ||
   fail "$iso: xorriso could not make the image: $out"
 
 rm -rf "$folder"
