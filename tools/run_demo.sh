@@ -27,12 +27,12 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/c"
 
-# Enter on each of the four screens that ask; each key answers one event turn,
-# so the last Enter comes once the installer waits on the finished screen.
-script='key Enter
-key Enter
-key Enter
-key Enter'
+# Enter on each of the four screens that ask, by screen: whichever screens
+# the installer shows, each Enter answers the one it is meant for.
+script='on 0 { key Enter }
+on 1 { key Enter }
+on 2 { key Enter }
+on 4 { key Enter }'
 
 status=0
 KT_BACKEND=headless \
@@ -46,8 +46,9 @@ echo "== Exit =="
 if [ -f "$work/report" ]; then
   grep -E '^(exit|cwd)=' "$work/report"
   # The rest of the report is the install log: what the run created or
-  # overwrote, with sizes, as the host folder now holds it.
-  echo "== Installed on C: (host folder $work/c) =="
+  # overwrote, with sizes, as the host folder held it. The folder is a
+  # scratch one, removed as the demo ends, so only the DOS names are shown.
+  echo "== Installed on C: (a scratch folder, removed now the demo is over) =="
   grep -vE '^(exit|cwd)=' "$work/report" || true
 else
   echo "exit=$status"
