@@ -147,7 +147,7 @@ case $mode in
       cmp -s "$programs/autorun.exe" "$cd_dir/$build/AUTORUN.EXE" || fail "$build: AUTORUN.EXE is not the built one"
       # A link time in a program would make every build's image differ.
       for program in AUTORUN.EXE INSTALL.EXE; do
-        i686-w64-mingw32-objdump -p "$cd_dir/$build/$program" | grep -q '^Time/Date.*1970$' ||
+        [[ $(i686-w64-mingw32-objdump -p "$cd_dir/$build/$program" | grep '^Time/Date') == *1970 ]] ||
           fail "$build: $program carries its link time"
       done
     done
