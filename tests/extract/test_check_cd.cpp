@@ -110,7 +110,7 @@ TEST(CheckCd, NamesEverythingMissingOrBroken) {
              fs::create_directory(cd.root() / "README.TXT");
          },
          1,
-         {"README.TXT is not a file", "broken README.TXT"}},
+         {"README.TXT: a folder: the installer cannot open D:\\README.TXT", "broken README.TXT"}},
         {"two names one file on a CD", "de", "G", [](const Cd& cd) { cd.put("kestr_g3.cmp", kit::read_bytes(cd.root() / "KESTR_G3.CMP")); }, 1, {"2 files differ only in case", "broken KESTR_G3.CMP"}},
     };
     for (const auto& c : cases) {

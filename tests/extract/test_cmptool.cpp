@@ -80,7 +80,7 @@ TEST(Cmptool, FaultsNameTheFileAndFail) {
         const char* message;
     } cases[] = {
         {"short file", [](Bytes& b) { b.resize(8); }, "shorter than the 12-byte header"},
-        {"cut packed data", [](Bytes& b) { b.resize(b.size() - 50); }, "bytes before the packed data does"},
+        {"cut packed data", [](Bytes& b) { b.resize(b.size() - 50); }, "the file ends before the packed data does"},
         {"packed size too small", [](Bytes& b) { b[0] = static_cast<uint8_t>(b[0] - 60); b[1] = 0; },
          "packed size too small"},
         {"damaged stream", [](Bytes& b) { b[12] = 0x07; }, "damaged packed data"},
