@@ -15,7 +15,7 @@ static uint8_t in_buf[IN_BUF_SIZE];
 char archive_name[13];
 char archive_path[80];
 dos_handle archive_handle = -1;
-Unpack unpack;
+static Unpack unpack;  // the one archive a run unpacks
 
 uint32_t progress_read = 0;
 uint32_t progress_total = 0x7FFFFFFF;  // an empty overall bar until the header is read

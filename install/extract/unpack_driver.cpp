@@ -25,7 +25,7 @@ void unpack_read_header(Unpack* u) {
     u->header.packed_size = read_header_field(u);
     u->header.dir_size = read_header_field(u);
     u->header.dir_crc = read_header_field(u);
-    u->packed_left = u->header.packed_size;
+    u->packed_left = static_cast<int32_t>(u->header.packed_size);
 }
 
 // A hostile header must not make us take gigabytes: a directory the stream
@@ -51,13 +51,14 @@ void unpack_take_directory(Unpack* u, uint32_t file_size) {
 // (and the stream is at fault) once packed_size bytes are used.
 static uint32_t take_input(void* context, const uint8_t** next) {
     Unpack* u = static_cast<Unpack*>(context);
-    if (u->packed_left == 0)
+    if (u->packed_left <= 0)
         return 0;
     uint32_t done = u->calls->read(u->context, u->in_buf, IN_BUF_SIZE);
     if (done == 0)
         fault(u, FAULT_READ);
-    uint32_t usable = u->packed_left < done ? u->packed_left : done;
-    u->packed_left -= usable;
+    uint32_t left = static_cast<uint32_t>(u->packed_left);
+    uint32_t usable = left < done ? left : done;
+    u->packed_left -= static_cast<int32_t>(usable);
     *next = u->in_buf;
     return usable;
 }

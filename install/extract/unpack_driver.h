@@ -66,7 +66,8 @@ struct Unpack {
 
     ArchiveHeader header;
     uint32_t header_got;      // header bytes read
-    uint32_t packed_left;     // packed bytes the decoder may still take
+    int32_t packed_left;      // packed bytes the decoder may still take: signed, as
+                              // on DOS, so a packed_size of 2 GiB or more leaves none
     uint32_t packed_present;  // packed bytes the archive file can hold
     uint8_t* dir_buf;         // the directory, from the heap
     uint32_t dir_fill;        // directory bytes gathered

@@ -19,7 +19,6 @@ extern WorkBlock work;
 extern char archive_name[13];
 extern char archive_path[80];
 extern dos_handle archive_handle;
-extern Unpack unpack;          // the one archive a run unpacks
 extern dos_handle out_handle;  // -1 while no output file is open
 
 void set_archive_name();

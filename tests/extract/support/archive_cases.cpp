@@ -224,6 +224,13 @@ const std::vector<ArchiveCase>& archive_cases() {
              put(m, assemble(p));
          },
          failure(errPackedRead, "D:\\KESTR_E1.CMP"), nullptr},
+        {"packed_size of 2 GiB or more: the decoder is given nothing",
+         [](const Disks& m, Knobs&) {
+             Parts p = happy_parts();
+             p.packed_size = 0x80000000u;
+             put(m, assemble(p));
+         },
+         failure(errPackedRead, "D:\\KESTR_E1.CMP"), nothing_written()},
         {"file shorter than the stream needs",
          [](const Disks& m, Knobs&) {
              Bytes a = assemble(happy_parts());
