@@ -112,7 +112,7 @@ static void finish_file(Unpack* u) {
 
 // Every full window, and the last one once the stream has ended well: the
 // directory first, then the file loop.
-static void take_window(void* context, uint8_t* chunk, uint32_t length) {
+static void flush_output(void* context, uint8_t* chunk, uint32_t length) {
     Unpack* u = static_cast<Unpack*>(context);
     if (u->dir_fill < u->header.dir_size) {
         uint32_t n = gather_directory(u, chunk, length);
@@ -160,10 +160,10 @@ static void check_stream_end(Unpack* u) {
 // well.
 void unpack_decode(Unpack* u) {
     uint32_t last_fill = 0;
-    DecodeEnd end = decode_stream(decode_engine, u->window, WINDOW_SIZE, take_input, take_window, u, &last_fill);
+    DecodeEnd end = decode_stream(decode_engine, u->window, WINDOW_SIZE, take_input, flush_output, u, &last_fill);
     if (end != DECODE_FINISHED)
         fault(u, end == DECODE_STARVED ? FAULT_STARVED : FAULT_DAMAGED);
-    take_window(u, u->window, last_fill);
+    flush_output(u, u->window, last_fill);
     check_stream_end(u);
 }
 
