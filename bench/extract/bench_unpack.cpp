@@ -134,29 +134,33 @@ void fresh_machine(Fixture& f, bool store_data) {
 
 // The bare decoder: the stream in 8192-byte reads from memory into one
 // 32 KiB window, each full window only looked at.
-const uint8_t* bare_next;
-size_t bare_left;
-uint64_t bare_sum;
+struct Bare {
+    const uint8_t* next;
+    size_t left;
+    uint64_t sum = 0;
+};
 
-uint32_t bare_input(const uint8_t** next) {
-    uint32_t n = bare_left < 8192 ? static_cast<uint32_t>(bare_left) : 8192;
-    *next = bare_next;
-    bare_next += n;
-    bare_left -= n;
+uint32_t bare_input(void* context, const uint8_t** next) {
+    Bare& b = *static_cast<Bare*>(context);
+    uint32_t n = b.left < 8192 ? static_cast<uint32_t>(b.left) : 8192;
+    *next = b.next;
+    b.next += n;
+    b.left -= n;
     return n;
 }
 
-void bare_window(uint8_t* window, uint32_t length) { bare_sum += window[length - 1]; }
+void bare_window(void* context, uint8_t* window, uint32_t length) {
+    static_cast<Bare*>(context)->sum += window[length - 1];
+}
 
 double bare_decode_seconds(const DecodeEngine* engine, const Bytes& archive) {
     static uint8_t window[32768];
     auto start = Clock::now();
-    bare_next = archive.data() + 12;
-    bare_left = archive.size() - 12;
+    Bare bare{archive.data() + 12, archive.size() - 12};
     uint32_t last = 0;
-    if (decode_stream(engine, window, sizeof window, bare_input, bare_window, &last) != DECODE_FINISHED)
+    if (decode_stream(engine, window, sizeof window, bare_input, bare_window, &bare, &last) != DECODE_FINISHED)
         throw std::runtime_error("bench stream did not decode");
-    benchmark::DoNotOptimize(bare_sum);
+    benchmark::DoNotOptimize(bare.sum);
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 

@@ -10,8 +10,6 @@
 #include <bit>
 #include <cstring>
 
-uint8_t sum_state;
-
 uint32_t read_le32(const uint8_t* bytes) {
     return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
            static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
@@ -152,7 +150,7 @@ static uint64_t sub_bytes(uint64_t a, uint64_t b) {
     return ((a | HIGH_BITS) - (b & ~HIGH_BITS)) ^ ((a ^ ~b) & HIGH_BITS);
 }
 
-void sum_decode(uint8_t* bytes, uint32_t count) {
+void sum_decode(uint8_t* bytes, uint32_t count, uint8_t sum_state) {
     uint8_t v = sum_state;
     uint32_t i = 0;
     for (; words_little_end && i + 8 <= count; i += 8) {
@@ -171,7 +169,7 @@ void sum_decode(uint8_t* bytes, uint32_t count) {
     }
 }
 
-void sum_encode(uint8_t* bytes, uint32_t count) {
+uint8_t sum_encode(uint8_t* bytes, uint32_t count, uint8_t sum_state) {
     uint8_t v = sum_state;
     uint32_t i = 0;
     for (; words_little_end && i + 8 <= count; i += 8) {
@@ -186,5 +184,5 @@ void sum_encode(uint8_t* bytes, uint32_t count) {
         bytes[i] = static_cast<uint8_t>(b - v);
         v = b;
     }
-    sum_state = v;
+    return v;
 }

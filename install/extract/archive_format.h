@@ -10,6 +10,11 @@ inline constexpr uint32_t ARCHIVE_HEADER_SIZE = 12;
 inline constexpr uint32_t ENTRY_HEAD_SIZE = 8;  // size, crc
 inline constexpr int OUTPUT_PATH_MAX = 79;      // characters, without the NUL
 
+// What an install of each size takes (Minimum, Normal, Large: the archive
+// names' size digits 1, 2, 3), as the size screen counts it against the
+// disk's free space; an archive may unpack to no more.
+inline constexpr uint32_t INSTALL_SIZE_BYTES[3] = {3145728, 8388608, 22020096};
+
 // Raw Deflate turns one input byte into at most about 1032 output bytes; a
 // directory longer than this bound could never come out of the stream.
 inline constexpr uint64_t DEFLATE_MAX_RATIO = 1032;
@@ -61,7 +66,8 @@ uint32_t crc32_update(const uint8_t* bytes, uint32_t length, uint32_t crc);
 
 // ----------------------------------------------------------- running sum
 // Stored bytes s0, s1, ... become s0, s0+s1, ... (mod 256) when written.
+// `sum_state` is the last value written before these bytes (0 at a file's
+// start); sum_encode undoes sum_decode and returns the state after them.
 
-extern uint8_t sum_state;  // last written value of the current file
-void sum_decode(uint8_t* bytes, uint32_t count);
-void sum_encode(uint8_t* bytes, uint32_t count);
+void sum_decode(uint8_t* bytes, uint32_t count, uint8_t sum_state);
+uint8_t sum_encode(uint8_t* bytes, uint32_t count, uint8_t sum_state);

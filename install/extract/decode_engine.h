@@ -50,9 +50,9 @@ extern const DecodeEngine* decode_engine;
 
 // Asked for more compressed bytes only when all bytes given before are used;
 // returns how many lie at *next, 0 when there are no more.
-using DecodeInputFn = uint32_t (*)(const uint8_t** next);
+using DecodeInputFn = uint32_t (*)(void* context, const uint8_t** next);
 // Gets the window every time it is full; must leave its bytes as they were.
-using DecodeWindowFn = void (*)(uint8_t* window, uint32_t length);
+using DecodeWindowFn = void (*)(void* context, uint8_t* window, uint32_t length);
 
 // Decodes one whole stream through `engine` (normally decode_engine). A full window is handed
 // over before anything else happens; input is asked for only when none is
@@ -60,6 +60,7 @@ using DecodeWindowFn = void (*)(uint8_t* window, uint32_t length);
 // never handed to take_window (the caller decides what to do with it once it
 // knows how the stream ended). A callback that does not return leaves the
 // engine started: decode_release ends it.
-DecodeEnd decode_stream(const DecodeEngine* engine, uint8_t* window, uint32_t window_size, DecodeInputFn take_input,
-                        DecodeWindowFn take_window, uint32_t* last_fill);
+DecodeEnd decode_stream(const DecodeEngine* engine, uint8_t* window, uint32_t window_size,
+                        DecodeInputFn take_input, DecodeWindowFn take_window, void* context,
+                        uint32_t* last_fill);
 void decode_release();

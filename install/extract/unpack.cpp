@@ -15,8 +15,7 @@ static uint8_t in_buf[IN_BUF_SIZE];
 char archive_name[13];
 char archive_path[80];
 dos_handle archive_handle = -1;
-ArchiveHeader header;
-static int32_t packed_left;  // compressed bytes the decoder may still take
+static Unpack unpack;  // the one archive a run unpacks
 
 uint32_t progress_read = 0;
 uint32_t progress_total = 0x7FFFFFFF;  // an empty overall bar until the header is read
@@ -37,93 +36,86 @@ void open_archive() {
     dos_open(archive_path, DOS_OPEN_READ, &archive_handle);
 }
 
-static uint32_t read_header_field() {
-    uint8_t bytes[4];
+// Every read of the archive: the header's three and the 8192-byte refills,
+// which alone count as read.
+static uint32_t read_archive(void*, uint8_t* into, uint32_t most) {
     uint16_t done = 0;
-    if (dos_read(archive_handle, bytes, 4, &done) != 0 || done != 4)
-        fatal_error(errReadFile, archive_path);
-    return read_le32(bytes);
-}
-
-[[noreturn]] static void stream_fault() {
-    fatal_error(errPackedRead, archive_path);
-}
-
-// Reads the next 8192 bytes of the archive; the decoder is handed no more of
-// them than packed_size allows, the rest only counts as read.
-static uint32_t refill_input() {
-    uint16_t done = 0;
-    if (dos_read(archive_handle, in_buf, IN_BUF_SIZE, &done) != 0 || done == 0) {
-        decode_release();
-        fatal_error(errReadFile, archive_name);
-    }
-    progress_read += done;
-    uint32_t usable = static_cast<uint32_t>(packed_left) < done ? static_cast<uint32_t>(packed_left) : done;
-    packed_left -= static_cast<int32_t>(usable);
-    return usable;
-}
-
-// The decoder can never take more than the archive holds after its header,
-// whatever packed_size claims.
-static uint32_t packed_bytes_present() {
-    DosFindData found;
-    if (dos_find_first(archive_path, DOS_ATTR_NORMAL, &found) == 0 && found.size >= ARCHIVE_HEADER_SIZE &&
-        found.size - ARCHIVE_HEADER_SIZE < header.packed_size)
-        return found.size - ARCHIVE_HEADER_SIZE;
-    return header.packed_size;
-}
-
-static uint32_t packed_present;  // what packed_bytes_present found for this archive
-
-static void take_directory_buffer() {
-    // A hostile header must not make us take gigabytes: a directory the
-    // stream could never produce is the allocation failure it would be on a
-    // DOS machine.
-    packed_present = packed_bytes_present();
-    if (header.dir_size == 0 || !dir_size_possible(header.dir_size, packed_present))
-        fatal_error(errNoMemory, nullptr);
-    dir_buf = static_cast<uint8_t*>(std::malloc(header.dir_size));
-    if (dir_buf == nullptr)
-        fatal_error(errNoMemory, nullptr);
-    dir_fill = 0;
-}
-
-// The decoder asks for input only when it has used up what it was given; it
-// starves (and the stream is at fault) once packed_size bytes are used.
-static uint32_t take_input(const uint8_t** next) {
-    if (packed_left <= 0)
+    if (dos_read(archive_handle, into, static_cast<uint16_t>(most), &done) != 0)
         return 0;
-    *next = in_buf;
-    return refill_input();
+    if (into == in_buf)
+        progress_read += done;
+    return done;
 }
 
-// The partly filled last window comes back also when the stream is at fault,
-// so it is flushed only once the decoder says the stream ended well.
-// An archive file cut short ends in a read error or in a damaged stream
-// depending on where an engine first sees the damage, which differs between
-// engines: the reference engine decides those archives.
-static void decode_archive_stream() {
-    uint32_t last_fill = 0;
-    const DecodeEngine* engine = packed_present < header.packed_size ? &zlib_engine : decode_engine;
-    if (decode_stream(engine, work.window, WINDOW_SIZE, take_input, flush_output, &last_fill) != DECODE_FINISHED)
-        stream_fault();
-    flush_output(work.window, last_fill);
+// What each fault of the driver is to the user: its message and what it
+// names.
+enum FaultNames : uint8_t { NAMES_NOTHING,
+                            NAMES_ARCHIVE_PATH,
+                            NAMES_ARCHIVE_NAME,
+                            NAMES_OUTPUT_PATH };
+struct FaultReport {
+    int16_t code;
+    FaultNames names;
+};
+static const FaultReport fault_reports[] = {
+    {errReadFile, NAMES_ARCHIVE_PATH},    // FAULT_HEADER
+    {errNoMemory, NAMES_NOTHING},         // FAULT_NO_MEMORY
+    {errReadFile, NAMES_ARCHIVE_NAME},    // FAULT_READ
+    {errPackedRead, NAMES_ARCHIVE_PATH},  // FAULT_STARVED
+    {errPackedRead, NAMES_ARCHIVE_PATH},  // FAULT_DAMAGED
+    {errCrc, NAMES_OUTPUT_PATH},          // FAULT_DIR_CRC (output_path still empty)
+    {errPackedRead, NAMES_ARCHIVE_PATH},  // FAULT_DIR_CUT
+    {errPackedRead, NAMES_ARCHIVE_PATH},  // FAULT_ENTRY_CUT
+    {errPackedRead, NAMES_ARCHIVE_PATH},  // FAULT_BYTES_LEFT
+    {errCreateFile, NAMES_OUTPUT_PATH},   // FAULT_NAME
+    {errCrc, NAMES_OUTPUT_PATH},          // FAULT_FILE_CRC
+    {errCrc, NAMES_OUTPUT_PATH},          // FAULT_FILE_CUT
+    {errPackedRead, NAMES_ARCHIVE_PATH},  // FAULT_FILES_LEFT
+};
+static_assert(sizeof fault_reports / sizeof fault_reports[0] == FAULT_FILES_LEFT + 1, "one report per fault");
+
+static void unpack_failed(void*, UnpackFault fault) {
+    // A file cut short by the end of the stream is not a good file.
+    if (fault == FAULT_FILE_CUT && out_handle != -1) {
+        dos_close(out_handle);
+        out_handle = -1;
+    }
+    const FaultReport& report = fault_reports[fault];
+    const char* arg = report.names == NAMES_ARCHIVE_PATH   ? archive_path
+                      : report.names == NAMES_ARCHIVE_NAME ? archive_name
+                      : report.names == NAMES_OUTPUT_PATH  ? output_path
+                                                           : nullptr;
+    fatal_error(report.code, arg);
+}
+
+static const UnpackCalls installer_calls = {
+    read_archive, begin_output_file, create_output_file, write_output,
+    close_output_file, show_progress, nullptr, unpack_failed};
+
+// The archive file's length bounds what its header may claim.
+static uint32_t archive_file_size() {
+    DosFindData found;
+    return dos_find_first(archive_path, DOS_ATTR_NORMAL, &found) == 0 ? found.size : 0xFFFFFFFFu;
+}
+
+// Room for a name below dest_dir in an 79-character output path.
+static uint32_t name_room() {
+    size_t used = std::strlen(dest_dir) + (std::strlen(dest_dir) > 3 ? 1 : 0);
+    return used < OUTPUT_PATH_MAX ? static_cast<uint32_t>(OUTPUT_PATH_MAX - used) : 0;
 }
 
 void unpack_archive() {
     open_archive();
-    header.packed_size = read_header_field();
-    header.dir_size = read_header_field();
-    header.dir_crc = read_header_field();
-    progress_total = header.packed_size;
-    packed_left = static_cast<int32_t>(header.packed_size);
-    dir_left = header.dir_size;
-    take_directory_buffer();
-    run_crc = 0;
-    decode_archive_stream();
-    check_stream_end();
-    std::free(dir_buf);
-    dir_buf = nullptr;
+    unpack = Unpack{};
+    unpack.calls = &installer_calls;
+    unpack.window = work.window;
+    unpack.in_buf = in_buf;
+    unpack.name_room = name_room();
+    unpack_read_header(&unpack);
+    progress_total = unpack.header.packed_size;
+    unpack_take_directory(&unpack, archive_file_size());
+    unpack_decode(&unpack);
+    unpack_release(&unpack);
     dos_close(archive_handle);
     archive_handle = -1;
 }
@@ -137,16 +129,12 @@ void run_install() {
 }
 
 void extract_reset() {
-    decode_release();
+    unpack_release(&unpack);
     if (out_handle != -1)
         dos_close(out_handle);
     if (archive_handle != -1)
         dos_close(archive_handle);
     out_handle = archive_handle = -1;
-    std::free(dir_buf);
-    dir_buf = nullptr;
-    dir_left = dir_fill = run_crc = cur_entry = file_left = 0;
-    file_filtered = false;
     output_path[0] = 0;
     progress_read = 0;
     progress_total = 0x7FFFFFFF;

@@ -2,12 +2,13 @@
 
 #include <cstdio>
 
+#include "extract/archive_format.h"
 #include "platform/pc.h"
 
 DriveInfo drive_list[26];
 int16_t drive_count;
 int16_t selected_drive;
-const uint32_t size_bytes[3] = {3145728, 8388608, 22020096};
+const uint32_t size_bytes[3] = {INSTALL_SIZE_BYTES[0], INSTALL_SIZE_BYTES[1], INSTALL_SIZE_BYTES[2]};
 uint32_t required_space;
 uint32_t free_space;
 

@@ -125,6 +125,8 @@ DosDrives::DosDrives(std::shared_ptr<HostFs> fs) : fs_(fs ? std::move(fs) : make
 
 std::string dos_name(const std::string& host_name) { return upper(utf8_to_cp437(host_name)); }
 
+bool dos_name_valid(const std::string& name) { return valid_name(name, false); }
+
 bool DosDrives::map(int number, const std::string& folder, bool cdrom) {
     if (number < 2 || number >= DRIVE_COUNT) return false;
     std::string root;

@@ -101,5 +101,9 @@ private:
 
 // DOS's view of a host name: code page 437, ASCII letters upper case.
 std::string dos_name(const std::string& host_name);
+// Whether DOS takes `name` (code page 437) as one name of a path it makes or
+// opens: not empty, no control character, none of " + , / : ; < = > [ \ ] |
+// and no wildcard.
+bool dos_name_valid(const std::string& name);
 
 }  // namespace kt

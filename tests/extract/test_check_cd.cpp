@@ -1,10 +1,12 @@
 // cmptool check-cd: a CD folder against what one installer build needs.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <functional>
 
 #include "archive_kit.h"
 #include "cmp_archive.h"
+#include "extract/archive_format.h"
 
 namespace fs = std::filesystem;
 using kit::Bytes;
@@ -110,7 +112,7 @@ TEST(CheckCd, NamesEverythingMissingOrBroken) {
              fs::create_directory(cd.root() / "README.TXT");
          },
          1,
-         {"README.TXT is not a file", "broken README.TXT"}},
+         {"README.TXT: a folder: the installer cannot open D:\\README.TXT", "broken README.TXT"}},
         {"two names one file on a CD", "de", "G", [](const Cd& cd) { cd.put("kestr_g3.cmp", kit::read_bytes(cd.root() / "KESTR_G3.CMP")); }, 1, {"2 files differ only in case", "broken KESTR_G3.CMP"}},
     };
     for (const auto& c : cases) {
@@ -122,6 +124,82 @@ TEST(CheckCd, NamesEverythingMissingOrBroken) {
         for (const auto& text : c.told)
             EXPECT_TRUE(has(r.out, text)) << "no \"" << text << "\" in\n"
                                           << r.out;
+    }
+}
+
+// Archives the installer cannot read from its CD drive, or would stop in:
+// check-cd meets each as the installer would, and the CD is not complete.
+TEST(CheckCd, ReadsTheCdAsTheInstallerDoes) {
+    auto with_entries = [](std::vector<cmp::Entry> entries) {
+        return [entries](const Cd& cd) { cd.put("KESTR_G2.CMP", kit::assemble(kit::parts_of(entries))); };
+    };
+    auto refused = [&](const std::string& name) { return with_entries({{"README.TXT", kit::text("r")}, {name, kit::text("x")}}); };
+    struct Case {
+        const char* what;
+        std::function<void(const Cd&)> change;
+        std::string told;  // in KESTR_G2.CMP's line
+    } cases[] = {
+        {"an archive that is a symbolic link", [](const Cd& cd) {
+             fs::rename(cd.root() / "KESTR_G2.CMP", cd.tmp.path / "elsewhere.cmp");
+             fs::create_symlink(cd.tmp.path / "elsewhere.cmp", cd.root() / "KESTR_G2.CMP");
+         },
+         "a symbolic link, which the installer's CD drive never follows: the installer cannot open D:\\KESTR_G2.CMP"},
+        {"an archive that is a FIFO", [](const Cd& cd) {
+             fs::remove(cd.root() / "KESTR_G2.CMP");
+             ASSERT_EQ(mkfifo((cd.root() / "KESTR_G2.CMP").c_str(), 0644), 0);
+         },
+         "a FIFO: the installer cannot open D:\\KESTR_G2.CMP"},
+        {"A+B.TXT", refused("A+B.TXT"), "entry \"A+B.TXT\" would be refused by the installer: '+' is a character DOS refuses"},
+        {"A*.TXT", refused("A*.TXT"), "entry \"A*.TXT\" would be refused by the installer: '*'"},
+        {"?.TXT", refused("?.TXT"), "entry \"?.TXT\" would be refused by the installer: '?'"},
+        {"A<B", refused("A<B"), "entry \"A<B\" would be refused by the installer: '<'"},
+        {"A|B", refused("A|B"), "entry \"A|B\" would be refused by the installer: '|'"},
+        {"A\"B", refused("A\"B"), "entry \"A\"B\" would be refused by the installer: '\"'"},
+        {"A;B", refused("A;B"), "entry \"A;B\" would be refused by the installer: ';'"},
+        {"A,B", refused("A,B"), "entry \"A,B\" would be refused by the installer: ','"},
+        {"A=B", refused("A=B"), "entry \"A=B\" would be refused by the installer: '='"},
+        {"A[B]", refused("A[B]"), "entry \"A[B]\" would be refused by the installer: '['"},
+        {"A>B", refused("A>B"), "entry \"A>B\" would be refused by the installer: '>'"},
+        {"DATA*\\X.TXT", refused("DATA*\\X.TXT"), "entry \"DATA*\\X.TXT\" would be refused by the installer: '*'"},
+        {"a folder INSTALL.DAT\\X beside a file INSTALL.DAT", with_entries({{"INSTALL.DAT", kit::text("path=x\r\n")}, {"INSTALL.DAT\\X", kit::text("x")}}), "entry \"INSTALL.DAT\\X\" would be refused by the installer: \"INSTALL.DAT\" is both a file and a folder"},
+        {"a file INSTALL.DAT after a folder install.dat", with_entries({{"install.dat\\X", kit::text("x")}, {"INSTALL.DAT", kit::text("path=x\r\n")}}), "entry \"INSTALL.DAT\" would be refused by the installer: \"INSTALL.DAT\" is both a file and a folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Cd cd("G");
+        c.change(cd);
+        kit::CommandResult r = kit::run_command("timeout 20 " + std::string(CMPTOOL_PATH) + " check-cd " + q(cd.root()) + " de");
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_TRUE(has(r.out, "KESTR_G2.CMP  BROKEN: " + (cd.root() / "KESTR_G2.CMP").string() + ": " + c.told))
+            << "no \"" << c.told << "\" in\n"
+            << r.out;
+        EXPECT_TRUE(has(r.out, "not complete for the German build: broken KESTR_G2.CMP")) << r.out;
+    }
+}
+
+// An archive may unpack to no more than the size screen counts on for its
+// size digit: 3,072K, 8,192K, 21,504K.
+TEST(CheckCd, RefusesAnArchiveLargerThanItsSize) {
+    struct Case {
+        char size;
+        uint32_t bytes;
+        bool fits;
+        const char* told;
+    } cases[] = {
+        {'1', INSTALL_SIZE_BYTES[0], true, "KESTR_G1.CMP  OK, 1 files, 3145728 bytes"},
+        {'1', INSTALL_SIZE_BYTES[0] + 1, false, "unpacks to 3145729 bytes, more than the Minimum install's 3,072K (3145728 bytes)"},
+        {'2', INSTALL_SIZE_BYTES[1] + 1, false, "unpacks to 8388609 bytes, more than the Normal install's 8,192K (8388608 bytes)"},
+        {'3', INSTALL_SIZE_BYTES[2] + 1, false, "unpacks to 22020097 bytes, more than the Large install's 21,504K (22020096 bytes)"},
+        {'3', 30u << 20, false, "unpacks to 31457280 bytes, more than the Large install's 21,504K"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.told);
+        Cd cd("G");
+        std::string name = std::string("KESTR_G") + c.size + ".CMP";
+        cd.put(name, cmp::build_archive({{"DATA\\BIG.BIN", Bytes(c.bytes, 7)}}, 1));
+        kit::CommandResult r = cmptool("check-cd " + q(cd.root()) + " de");
+        EXPECT_EQ(r.status, c.fits ? 0 : 1) << r.out;
+        EXPECT_TRUE(has(r.out, c.fits ? c.told : name + "  BROKEN: " + (cd.root() / name).string() + ": " + c.told)) << r.out;
     }
 }
 

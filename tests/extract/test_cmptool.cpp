@@ -8,6 +8,7 @@
 
 #include <functional>
 
+#include "archive_cases.h"
 #include "archive_kit.h"
 #include "cmp_archive.h"
 #include "extract/archive_format.h"
@@ -80,7 +81,7 @@ TEST(Cmptool, FaultsNameTheFileAndFail) {
         const char* message;
     } cases[] = {
         {"short file", [](Bytes& b) { b.resize(8); }, "shorter than the 12-byte header"},
-        {"cut packed data", [](Bytes& b) { b.resize(b.size() - 50); }, "bytes before the packed data does"},
+        {"cut packed data", [](Bytes& b) { b.resize(b.size() - 50); }, "the file ends before the packed data does"},
         {"packed size too small", [](Bytes& b) { b[0] = static_cast<uint8_t>(b[0] - 60); b[1] = 0; },
          "packed size too small"},
         {"damaged stream", [](Bytes& b) { b[12] = 0x07; }, "damaged packed data"},
@@ -173,6 +174,123 @@ TEST(Cmptool, RefusesNamesTheInstallerRefuses) {
     r = cmptool("pack " + q(k.game()) + " " + q(k.archive()));
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find("upper case makes its folder \"DATA\" the name of the file"), std::string::npos) << r.out;
+}
+
+// cmptool test passes exactly the archives the installer installs, over the
+// whole table of archives; only the cases whose fault lies in the disk or
+// the user are left out.
+TEST(Cmptool, TestPassesWhatTheInstallerInstalls) {
+    for (const kit::ArchiveCase& c : kit::archive_cases()) {
+        kit::TempDir tmp("kt-cmptool");
+        kit::Disks disks{tmp.path / "c", tmp.path / "d"};
+        fs::create_directories(disks.c / "KESTRANE");
+        fs::create_directories(disks.cd);
+        kit::Knobs knobs;
+        c.setup(disks, knobs);
+        if (knobs.disk_limit || knobs.abort_at_turn || !kit::tree(disks.c).empty())
+            continue;
+        SCOPED_TRACE(c.what);
+        Result r = cmptool("test " + q(disks.cd / kit::ARCHIVE));
+        EXPECT_EQ(r.status, c.expect.ok ? 0 : 1) << r.out;
+    }
+}
+
+// Every input is refused at once unless it is a regular file: a FIFO
+// without a writer, a device, a folder. `timeout` ends a run that waits.
+TEST(Cmptool, InputsThatAreNoRegularFilesAreRefusedAtOnce) {
+    kit::TempDir tmp("kt-cmptool");
+    fs::path fifo = tmp.path / "KESTR_E1.CMP";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    fs::create_directory(tmp.path / "FOLDER.CMP");
+    struct Case {
+        fs::path input;
+        const char* kind;
+    } cases[] = {{fifo, "a FIFO"}, {"/dev/zero", "a device"}, {tmp.path / "FOLDER.CMP", "a folder"}};
+    for (const auto& c : cases)
+        for (const char* command : {"test ", "list ", "unpack "}) {
+            SCOPED_TRACE(std::string(command) + c.input.string());
+            std::string out = command == std::string("unpack ") ? " " + q(tmp.path / "out") : "";
+            Result r = kit::run_command("timeout 20 " + std::string(CMPTOOL_PATH) + " " + command + q(c.input) + out);
+            EXPECT_EQ(r.status, 1) << r.out;
+            EXPECT_NE(r.out.find(c.input.string() + ": " + c.kind + ", not a regular file: refused"), std::string::npos)
+                << r.out;
+            EXPECT_FALSE(fs::exists(tmp.path / "out" / "KESTR_E1.CMP"));
+        }
+}
+
+// pack writes a new archive or replaces a regular file, and nothing else;
+// a write that fails says why.
+TEST(Cmptool, PackReplacesOnlyARegularFileAndSaysWhyAWriteFails) {
+    Folder f;
+    kit::TempDir outside("kt-cmptool-outside");
+    kit::write_bytes(outside.path / "victim", kit::text("keep"));
+    fs::path fifo = f.tmp.path / "FIFO.CMP";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    fs::create_directory(f.tmp.path / "FOLDER.CMP");
+    fs::create_symlink(outside.path / "victim", f.tmp.path / "LINK.CMP");
+    struct Case {
+        fs::path archive;
+        const char* told;
+    } cases[] = {
+        {fifo, "FIFO.CMP: a FIFO, not a regular file: refused (nothing written)"},
+        {f.tmp.path / "FOLDER.CMP", "FOLDER.CMP: a folder, not a regular file: refused (nothing written)"},
+        {f.tmp.path / "LINK.CMP", "LINK.CMP: a symbolic link, not a regular file: refused (nothing written)"},
+        {f.tmp.path / "none" / "KESTR_E1.CMP", "KESTR_E1.CMP: cannot write: No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.archive.string());
+        Result r = kit::run_command("timeout 20 " + std::string(CMPTOOL_PATH) + " pack " + q(f.game()) + " " + q(c.archive));
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_NE(r.out.find(c.told), std::string::npos) << r.out;
+    }
+    struct stat st {};
+    EXPECT_EQ(lstat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_TRUE(fs::is_directory(f.tmp.path / "FOLDER.CMP"));
+    EXPECT_TRUE(fs::is_empty(f.tmp.path / "FOLDER.CMP"));
+    EXPECT_TRUE(fs::is_symlink(f.tmp.path / "LINK.CMP"));
+    EXPECT_EQ(kit::tree(outside.path), (std::map<std::string, Bytes>{{"victim", kit::text("keep")}}));
+    // A regular file is replaced, and nothing is left beside it.
+    kit::write_bytes(f.archive(), kit::text("old"));
+    ASSERT_EQ(cmptool("pack " + q(f.game()) + " " + q(f.archive())).status, 0);
+    EXPECT_EQ(cmptool("test " + q(f.archive())).status, 0);
+    for (const auto& e : fs::directory_iterator(f.tmp.path))
+        EXPECT_EQ(e.path().filename().string().find(".part"), std::string::npos) << e.path();
+}
+
+// Names DOS takes but its users trip over, and folders an archive cannot
+// hold: packed, each named in a warning.
+TEST(Cmptool, PackWarnsOfNamesThatAreNot83AndOfEmptyFolders) {
+    Folder f;
+    kit::write_bytes(f.game() / "LongFileName.txt", kit::text("l"));
+    kit::write_bytes(f.game() / "a b.txt", kit::text("a"));
+    kit::write_bytes(f.game() / ".hidden", kit::text("h"));
+    kit::write_bytes(f.game() / "Saves.Folder" / "S1.SAV", kit::text("s"));
+    kit::write_bytes(f.game() / "Saves.Folder" / "S2.SAV", kit::text("s"));
+    fs::create_directories(f.game() / "EMPTY");
+    fs::create_directories(f.game() / "OUTER" / "INNER");
+    Result r = cmptool("pack " + q(f.game()) + " " + q(f.archive()));
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string warned[] = {
+        (f.game() / "LongFileName.txt").string() + ": \"LONGFILENAME.TXT\" is not an 8.3 DOS name",
+        (f.game() / "a b.txt").string() + ": \"A B.TXT\" is not an 8.3 DOS name",
+        (f.game() / ".hidden").string() + ": \".HIDDEN\" is not an 8.3 DOS name",
+        (f.game() / "Saves.Folder").string() + ": \"SAVES.FOLDER\" is not an 8.3 DOS name",
+        (f.game() / "EMPTY").string() + ": a folder with no file in it: left out",
+        (f.game() / "OUTER").string() + ": a folder with no file in it: left out",
+        (f.game() / "OUTER" / "INNER").string() + ": a folder with no file in it: left out",
+    };
+    for (const std::string& w : warned)
+        EXPECT_NE(r.out.find("cmptool: warning: " + w), std::string::npos) << w << "\n"
+                                                                           << r.out;
+    size_t warnings = 0;
+    for (size_t at = r.out.find("warning:"); at != std::string::npos; at = r.out.find("warning:", at + 1))
+        ++warnings;
+    EXPECT_EQ(warnings, std::size(warned)) << "one warning for each, none for 8.3 names and filled folders\n"
+                                           << r.out;
+    Result list = cmptool("list " + q(f.archive()));
+    EXPECT_NE(list.out.find("SAVES.FOLDER\\S2.SAV"), std::string::npos) << list.out;
+    EXPECT_NE(list.out.find("9 files"), std::string::npos) << list.out;
 }
 
 // Names outside ASCII travel in code page 437, as the installer reads them.

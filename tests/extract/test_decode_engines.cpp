@@ -24,7 +24,7 @@ struct Decoded {
 
 Bytes* handed_over;
 
-void take_window(uint8_t* bytes, uint32_t length) { handed_over->insert(handed_over->end(), bytes, bytes + length); }
+void take_window(void*, uint8_t* bytes, uint32_t length) { handed_over->insert(handed_over->end(), bytes, bytes + length); }
 
 Decoded decode(const DecodeEngine& engine, const Bytes& stream, uint32_t step) {
     static uint8_t window[32768];
@@ -32,7 +32,7 @@ Decoded decode(const DecodeEngine& engine, const Bytes& stream, uint32_t step) {
     stepped_input::start(stream.data(), stream.size(), step);
     handed_over = &d.windows;
     uint32_t last_fill = 0;
-    d.end = decode_stream(&engine, window, sizeof window, stepped_input::take, take_window, &last_fill);
+    d.end = decode_stream(&engine, window, sizeof window, stepped_input::take, take_window, nullptr, &last_fill);
     if (d.end == DECODE_FINISHED)
         d.last.assign(window, window + last_fill);
     return d;

@@ -60,20 +60,18 @@ TEST(RunningSum, DecodeThenEncodeRestoresBytesAcrossChunks) {
     std::vector<uint8_t> written;
     for (uint8_t s : stored)
         written.push_back(expect = static_cast<uint8_t>(expect + s));
-    sum_state = 0;
+    uint8_t state = 0;
     const uint32_t steps[] = {1, 7, 8, 9, 1234, 15, 16, 3};
     for (uint32_t at = 0, k = 0; at < 5000; at += steps[k++ % 8]) {
         uint32_t n = std::min<uint32_t>(steps[k % 8], 5000 - at);
-        sum_decode(work.data() + at, n);
+        sum_decode(work.data() + at, n, state);
         EXPECT_EQ(0, std::memcmp(work.data() + at, written.data() + at, n)) << "chunk at " << at;
-        sum_encode(work.data() + at, n);
-        EXPECT_EQ(sum_state, written[at + n - 1]);
+        state = sum_encode(work.data() + at, n, state);
+        EXPECT_EQ(state, written[at + n - 1]);
     }
     EXPECT_EQ(work, stored);
-    uint8_t before = sum_state;
-    sum_decode(work.data(), 0);
-    sum_encode(work.data(), 0);
-    EXPECT_EQ(sum_state, before);
+    sum_decode(work.data(), 0, state);
+    EXPECT_EQ(sum_encode(work.data(), 0, state), state);
 }
 
 TEST(EntryWalk, NeverReadsPastTheDirectory) {

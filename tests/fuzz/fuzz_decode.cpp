@@ -20,7 +20,7 @@ const char* const END_NAMES[] = {"finished", "damaged", "starved"};
 std::vector<uint32_t>* windows;  // the CRC of each window handed over
 uint8_t window[32768];
 
-void take_window(uint8_t* bytes, uint32_t length) {
+void take_window(void*, uint8_t* bytes, uint32_t length) {
     windows->push_back(static_cast<uint32_t>(::crc32(0, bytes, length)));
 }
 
@@ -35,7 +35,7 @@ Run decode_with(const DecodeEngine& engine, const uint8_t* stream, size_t size, 
     stepped_input::start(stream, size, step);
     windows = &run.windows;
     uint32_t last_fill = 0;
-    run.end = decode_stream(&engine, window, sizeof window, stepped_input::take, take_window, &last_fill);
+    run.end = decode_stream(&engine, window, sizeof window, stepped_input::take, take_window, nullptr, &last_fill);
     if (run.end == DECODE_FINISHED)
         run.last.assign(reinterpret_cast<const char*>(window), last_fill);
     return run;

@@ -2,10 +2,13 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <map>
 
+#include "cd_drive.h"
 #include "cmp_reader.h"
+#include "extract/archive_format.h"
+#include "file_checks.h"
+#include "pack_names.h"
 
 namespace fs = std::filesystem;
 
@@ -67,6 +70,11 @@ struct Report {
     std::vector<std::string> broken;
 };
 
+void broken(const std::string& name, const std::string& why, Report& r) {
+    std::printf("  %-12s  BROKEN: %s\n", name.c_str(), why.c_str());
+    r.broken.push_back(name);
+}
+
 // The one file of `name`, or an empty path after reporting why there is none.
 fs::path find_one(const Listing& l, const std::string& name, const std::string& what, Report& r) {
     auto at = l.by_name.find(name);
@@ -76,42 +84,95 @@ fs::path find_one(const Listing& l, const std::string& name, const std::string& 
         return {};
     }
     if (at->second.size() > 1) {
-        std::printf("  %-12s  BROKEN: %zu files differ only in case, a CD holds one\n", name.c_str(),
-                    at->second.size());
-        r.broken.push_back(name);
-        return {};
-    }
-    std::error_code ec;
-    if (!fs::is_regular_file(at->second[0], ec)) {
-        std::printf("  %-12s  BROKEN: %s is not a file\n", name.c_str(), at->second[0].string().c_str());
-        r.broken.push_back(name);
+        broken(name, std::to_string(at->second.size()) + " files differ only in case, a CD holds one", r);
         return {};
     }
     return at->second[0];
 }
 
-void check_archive(const Listing& l, const std::string& name, const std::string& what, Report& r) {
+// The file's bytes as the installer's CD drive reads them; a fault says what
+// the host holds there when it is no regular file.
+std::unique_ptr<Source> open_on_cd(CdDrive& cd, const fs::path& path, const std::string& name) {
+    try {
+        return cd.open(name);
+    } catch (const FormatError& f) {
+        std::string kind = not_regular(path.string());
+        if (kind == "a symbolic link")
+            kind += ", which the installer's CD drive never follows";
+        throw FormatError((kind.empty() ? std::string() : kind + ": ") + f.what());
+    }
+}
+
+// Every name the archive's files get, as the installer would meet it: a
+// name DOS refuses, or a file where a folder must be made, stops it.
+struct InstallerNames : FileSink {
+    NameTree tree;
+    void begin(const ListedEntry& e) override {
+        std::string problem = name_problem(e.name);
+        if (problem.empty()) {
+            std::string other = tree.add(e.name);
+            if (!other.empty())
+                problem = "\"" + other + "\" is both a file and a folder";
+        }
+        if (!problem.empty())
+            throw FormatError("entry \"" + e.name + "\" would be refused by the installer: " + problem);
+    }
+};
+
+std::string kib(uint32_t bytes) {
+    std::string digits = std::to_string(bytes / 1024);
+    for (size_t at = digits.size(); at > 3; at -= 3)
+        digits.insert(at - 3, ",");
+    return digits + "K";
+}
+
+// More than the size screen counted on fills the disk half way.
+std::string too_big(const ArchiveInfo& info, int size) {
+    uint32_t figure = INSTALL_SIZE_BYTES[size];
+    if (info.unpacked_total <= figure)
+        return {};
+    return "unpacks to " + std::to_string(info.unpacked_total) + " bytes, more than the " + size_names[size] +
+           " install's " + kib(figure) + " (" + std::to_string(figure) + " bytes) the installer counts on";
+}
+
+void check_archive(CdDrive& cd, const Listing& l, const std::string& name, int size, const std::string& what,
+                   Report& r) {
     fs::path path = find_one(l, name, what, r);
     if (path.empty())
         return;
     try {
-        FileSink nothing;
-        auto source = open_file_source(path.string());
-        ArchiveInfo info = read_archive(*source, nothing);
+        auto source = open_on_cd(cd, path, name);
+        InstallerNames names;
+        ArchiveInfo info = read_archive(*source, names);
+        if (std::string problem = too_big(info, size); !problem.empty())
+            throw FormatError(problem);
         std::printf("  %-12s  OK, %llu files, %llu bytes\n", name.c_str(),
                     static_cast<unsigned long long>(info.entry_count),
                     static_cast<unsigned long long>(info.unpacked_total));
     } catch (const FormatError& f) {
-        std::printf("  %-12s  BROKEN: %s: %s\n", name.c_str(), path.string().c_str(), f.what());
-        r.broken.push_back(name);
+        broken(name, path.string() + ": " + f.what(), r);
     }
 }
 
+// A file small enough to hold whole (the autorun's), read through the CD
+// drive.
+std::string read_whole(CdDrive& cd, const fs::path& path, const std::string& name) {
+    auto source = open_on_cd(cd, path, name);
+    std::string bytes;
+    uint8_t block[8192];
+    while (size_t n = source->read(block, sizeof block))
+        bytes.append(reinterpret_cast<const char*>(block), n);
+    return bytes;
+}
+
 // Windows starts the autorun from the [autorun] section's open= line.
-bool starts_autorun(const fs::path& inf) {
-    std::ifstream in(inf, std::ios::binary);
-    std::string line, section;
-    while (std::getline(in, line)) {
+bool starts_autorun(const std::string& inf) {
+    std::string section;
+    size_t start = 0;
+    while (start < inf.size()) {
+        size_t end = inf.find('\n', start);
+        std::string line = inf.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        start = end == std::string::npos ? inf.size() : end + 1;
         while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
             line.pop_back();
         line = upper(line);
@@ -149,9 +210,7 @@ std::string internal_name(const std::string& program) {
 bool same_name(const std::string& a, const std::string& b) { return upper(a) == upper(b); }
 
 // Why a Windows program is not the one its name on the CD says, or "".
-std::string program_problem(const fs::path& path, const std::string& name, const CdBuild& build) {
-    std::ifstream in(path, std::ios::binary);
-    std::string program((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+std::string program_problem(const std::string& program, const std::string& name, const CdBuild& build) {
     if (program.compare(0, 2, "MZ") != 0)
         return "not a Windows program (it does not begin with MZ)";
     std::string inside = internal_name(program);
@@ -169,24 +228,30 @@ std::string program_problem(const fs::path& path, const std::string& name, const
     return {};
 }
 
-void check_autorun_file(const Listing& l, const std::string& name, const CdBuild& build, Report& r) {
+std::string autorun_file_problem(const std::string& bytes, const std::string& name, const CdBuild& build) {
+    if (bytes.empty())
+        return "empty";
+    if (name == "AUTORUN.INF" && !starts_autorun(bytes))
+        return "has no [autorun] line open=AUTORUN.EXE";
+    if (name == "AUTORUN.EXE" || name == "INSTALL.EXE")
+        return program_problem(bytes, name, build);
+    return {};
+}
+
+void check_autorun_file(CdDrive& cd, const Listing& l, const std::string& name, const CdBuild& build, Report& r) {
     fs::path path = find_one(l, name, "", r);
     if (path.empty())
         return;
-    std::error_code ec;
     std::string problem;
-    if (fs::file_size(path, ec) == 0)
-        problem = "empty";
-    else if (name == "AUTORUN.INF" && !starts_autorun(path))
-        problem = "has no [autorun] line open=AUTORUN.EXE";
-    else if (name == "AUTORUN.EXE" || name == "INSTALL.EXE")
-        problem = program_problem(path, name, build);
-    if (!problem.empty()) {
-        std::printf("  %-12s  BROKEN: %s: %s\n", name.c_str(), path.string().c_str(), problem.c_str());
-        r.broken.push_back(name);
-    } else {
-        std::printf("  %-12s  OK\n", name.c_str());
+    try {
+        problem = autorun_file_problem(read_whole(cd, path, name), name, build);
+    } catch (const FormatError& f) {
+        problem = f.what();
     }
+    if (!problem.empty())
+        broken(name, path.string() + ": " + problem, r);
+    else
+        std::printf("  %-12s  OK\n", name.c_str());
 }
 
 std::string joined(const std::vector<std::string>& names) {
@@ -216,15 +281,22 @@ int check_cd_command(const std::vector<std::string>& args) {
         return 1;
     }
     Listing l = list_folder(folder);
+    std::unique_ptr<CdDrive> cd;
+    try {
+        cd = std::make_unique<CdDrive>(folder.string());
+    } catch (const FormatError& f) {
+        std::fprintf(stderr, "cmptool: %s: %s\n", folder.string().c_str(), f.what());
+        return 1;
+    }
     Report r;
     std::printf("%s, a CD for %s:\n", folder.string().c_str(), build->title);
     for (const Language& language : build->languages)
         for (int size = 0; size < 3; ++size) {
             std::string name = std::string("KESTR_") + language.letter + static_cast<char>('1' + size) + ".CMP";
-            check_archive(l, name, std::string(" (") + language.name + ", " + size_names[size] + ")", r);
+            check_archive(*cd, l, name, size, std::string(" (") + language.name + ", " + size_names[size] + ")", r);
         }
     for (const char* name : autorun_files)
-        check_autorun_file(l, name, *build, r);
+        check_autorun_file(*cd, l, name, *build, r);
     if (r.missing.empty() && r.broken.empty()) {
         std::printf("%s: complete for %s\n", folder.string().c_str(), build->title);
         return 0;

@@ -11,17 +11,11 @@
 
 namespace cmp {
 
+// The installer undoes the running sum as it writes: stored, it is undone.
 Bytes stored_bytes(const Entry& entry) {
     Bytes bytes = entry.data;
-    if (name_is_filtered(entry.name.c_str()) && !bytes.empty()) {
-        // Undo the running sum the installer applies: delta encoding.
-        uint8_t previous = 0;
-        for (uint8_t& b : bytes) {
-            uint8_t written = b;
-            b = static_cast<uint8_t>(written - previous);
-            previous = written;
-        }
-    }
+    if (name_is_filtered(entry.name.c_str()))
+        sum_encode(bytes.data(), static_cast<uint32_t>(bytes.size()), 0);
     return bytes;
 }
 

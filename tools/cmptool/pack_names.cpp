@@ -5,15 +5,13 @@
 
 #include "extract/archive_format.h"
 #include "platform/cp437.h"
+#include "platform/drives.h"
 
 namespace cmp {
 
 namespace {
 
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-// Characters DOS refuses in a file name, besides control characters.
-constexpr const char* REFUSED_CHARACTERS = "\"*+,/:;<=>?[\\]|";
 
 std::string hex(unsigned char c) {
     char text[8];
@@ -41,7 +39,7 @@ std::string part_problem(const std::string& part) {
         auto c = static_cast<unsigned char>(ch);
         if (c < 0x20 || c == 0x7F)
             return "the control character " + hex(c) + " is refused by DOS";
-        if (std::strchr(REFUSED_CHARACTERS, ch) != nullptr)
+        if (!kt::dos_name_valid(std::string(1, ch)))
             return std::string("'") + ch + "' is a character DOS refuses in file names";
     }
     if (is_device(part))
@@ -89,6 +87,30 @@ std::string name_problem(const std::string& name) {
                std::to_string(OUTPUT_PATH_MAX);
     if (!entry_name_safe(name.c_str()))
         return "the installer's name check refuses it";
+    return {};
+}
+
+bool is_8_3_name(const std::string& part) {
+    size_t dot = part.find('.');
+    size_t base = dot == std::string::npos ? part.size() : dot;
+    size_t extension = dot == std::string::npos ? 0 : part.size() - dot - 1;
+    bool one_dot = dot == std::string::npos || (extension > 0 && part.find('.', dot + 1) == std::string::npos);
+    return base >= 1 && base <= 8 && extension <= 3 && one_dot && part.find(' ') == std::string::npos;
+}
+
+std::string NameTree::add(const std::string& name) {
+    std::string key;
+    for (char c : name)
+        key += c == '/' ? '\\' : upper(c);
+    for (size_t cut = key.find('\\'); cut != std::string::npos; cut = key.find('\\', cut + 1)) {
+        std::string folder = key.substr(0, cut);
+        if (files_.count(folder))
+            return name.substr(0, cut);
+        folders_.insert(folder);
+    }
+    if (folders_.count(key))
+        return name;
+    files_.insert(key);
     return {};
 }
 

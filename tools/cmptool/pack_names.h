@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <set>
 #include <string>
 
 namespace cmp {
@@ -19,6 +20,22 @@ std::string stored_name_of(const std::filesystem::path& relative, std::string* p
 
 // Why the installer would refuse the stored name, or an empty string.
 std::string name_problem(const std::string& name);
+
+// Whether one part of a stored name is a name as DOS users write them: a
+// base of 1 to 8 characters, then a dot and 1 to 3 more, no blank.
+bool is_8_3_name(const std::string& part);
+
+// The names of an archive's files and of the folders they lie in, as DOS
+// finds them (whatever the ASCII case). A name cannot be both.
+class NameTree {
+public:
+    // Adds a stored name; returns the name already there that its own or
+    // one of its folders' names clashes with, or "" when none does.
+    std::string add(const std::string& name);
+
+private:
+    std::set<std::string> files_, folders_;
+};
 
 // Whether the installer ever looks for an archive of this file name:
 // KESTR_, a language letter (E F G S I D), a size digit (1 to 3), .CMP.

@@ -148,6 +148,18 @@ std::vector<Entry> long_directory_entries() {
     return e;
 }
 
+// A directory over the 640 KiB a DOS machine could give it: one file, then
+// thousands of empty entries after it, which are never made.
+std::vector<Entry> huge_directory_entries() {
+    std::vector<Entry> e = {{"README.TXT", text("r")}};
+    for (int i = 0; i < 12000; ++i) {
+        char name[80];
+        std::snprintf(name, sizeof name, "LEVELS\\SECTOR%02d\\AREA_WITH_A_RATHER_LONG_NAME_%05d.DAT", i / 1000, i);
+        e.push_back({name, {}});
+    }
+    return e;
+}
+
 Bytes bare_directory_archive(std::function<void(Bytes&)> fill_dir, const Bytes& data) {
     Parts p{};
     fill_dir(p.stream);
@@ -185,6 +197,20 @@ const std::vector<ArchiveCase>& archive_cases() {
              put(m, bare_directory_archive([](Bytes& d) { put_entry(d, 0, 0, "NONE.TXT"); }, {}));
          },
          success(), only({{"INSTALL.DAT", text("PATH=D:\\\r\nLANGUAGE=ENG\r\n")}})},
+        {"packed_size beyond the file's end, the stream whole before it",
+         [](const Disks& m, Knobs&) {
+             Parts p = happy_parts();
+             p.packed_size += 5000;
+             put(m, assemble(p));
+         },
+         success(), installed(happy_entries())},
+        {"directory over 640 KiB", [](const Disks& m, Knobs&) { put_entries_unchecked(m, huge_directory_entries()); },
+         success(), installed(huge_directory_entries())},
+        {"an empty entry after the last file data with a name that climbs out: never made, so never looked at",
+         [](const Disks& m, Knobs&) {
+             put_entries_unchecked(m, {{"A.TXT", text("a")}, {"..\\EVIL.TXT", {}}, {"CON", {}}});
+         },
+         success(), installed({{"A.TXT", text("a")}})},
         {"store level 0 (stored blocks)", [](const Disks& m, Knobs&) { put(m, cmp::build_archive(happy_entries(), 0)); },
          success(), installed(happy_entries())},
 
@@ -198,6 +224,13 @@ const std::vector<ArchiveCase>& archive_cases() {
              put(m, assemble(p));
          },
          failure(errPackedRead, "D:\\KESTR_E1.CMP"), nullptr},
+        {"packed_size of 2 GiB or more: the decoder is given nothing",
+         [](const Disks& m, Knobs&) {
+             Parts p = happy_parts();
+             p.packed_size = 0x80000000u;
+             put(m, assemble(p));
+         },
+         failure(errPackedRead, "D:\\KESTR_E1.CMP"), nothing_written()},
         {"file shorter than the stream needs",
          [](const Disks& m, Knobs&) {
              Bytes a = assemble(happy_parts());

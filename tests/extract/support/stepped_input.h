@@ -18,7 +18,7 @@ inline void start(const uint8_t* stream, size_t size, uint32_t step_size) {
 }
 
 // A DecodeInputFn.
-inline uint32_t take(const uint8_t** bytes) {
+inline uint32_t take(void*, const uint8_t** bytes) {
     uint32_t n = left < step ? static_cast<uint32_t>(left) : step;
     *bytes = next;
     next += n;

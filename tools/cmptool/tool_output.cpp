@@ -1,0 +1,22 @@
+#include "tool_output.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace cmp {
+
+bool on_terminal() { return isatty(STDERR_FILENO) != 0; }
+
+void show_progress(const char* what, uint64_t done, uint64_t total) {
+    if (!on_terminal() || total == 0)
+        return;
+    std::fprintf(stderr, "\r%s %3u%%", what, static_cast<unsigned>(done * 100 / total));
+    if (done >= total)
+        std::fputc('\n', stderr);
+    std::fflush(stderr);
+}
+
+void warn(const std::string& text) { std::fprintf(stderr, "cmptool: warning: %s\n", text.c_str()); }
+
+}  // namespace cmp
