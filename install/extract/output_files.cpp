@@ -2,9 +2,10 @@
 
 #include "extract/extract.h"
 #include "extract/unpack_state.h"
-#include "flow/flow.h"
 #include "gfx/display.h"
 #include "gfx/input.h"
+#include "spine/fatal_error.h"
+#include "spine/state.h"
 
 char output_path[80];
 uint32_t progress_file_done = 0;
@@ -18,6 +19,7 @@ uint32_t cur_entry;
 dos_handle out_handle = -1;
 uint32_t file_left;
 bool file_filtered;
+void (*paint_progress)();
 static uint32_t entry_crc;   // of the open file, compared when it is complete
 static uint32_t entry_next;  // where the entry after the open file begins
 
@@ -118,7 +120,7 @@ void flush_output(uint8_t* chunk, uint32_t length) {
         file_left -= n;
         if (file_left == 0)
             finish_file();
-        draw_progress();
+        paint_progress();
         flip_page();
     }
 }

@@ -23,14 +23,15 @@ extern char archive_path[80];
 extern dos_handle archive_handle;
 extern ArchiveHeader header;
 
-extern uint8_t* dir_buf;       // the directory, taken from the heap for one unpack
-extern uint32_t dir_left;      // directory bytes still to be gathered
-extern uint32_t dir_fill;      // where the next directory byte goes
-extern uint32_t run_crc;       // of the directory, then of the current file
-extern uint32_t cur_entry;     // offset in dir_buf of the current or next entry
-extern dos_handle out_handle;  // -1 while no output file is open
-extern uint32_t file_left;     // bytes of the current file still to come
-extern bool file_filtered;     // decided once, when the file is opened
+extern uint8_t* dir_buf;          // the directory, taken from the heap for one unpack
+extern uint32_t dir_left;         // directory bytes still to be gathered
+extern uint32_t dir_fill;         // where the next directory byte goes
+extern uint32_t run_crc;          // of the directory, then of the current file
+extern uint32_t cur_entry;        // offset in dir_buf of the current or next entry
+extern dos_handle out_handle;     // -1 while no output file is open
+extern uint32_t file_left;        // bytes of the current file still to come
+extern bool file_filtered;        // decided once, when the file is opened
+extern void (*paint_progress)();  // what run_install was given
 
 void set_archive_name();
 void open_archive();

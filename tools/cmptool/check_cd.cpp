@@ -6,6 +6,7 @@
 #include <map>
 
 #include "cmp_reader.h"
+#include "installer_builds.h"
 
 namespace fs = std::filesystem;
 
@@ -28,11 +29,7 @@ struct CdBuild {
     std::vector<Language> languages;
 };
 
-const CdBuild cd_builds[] = {
-    {"intl", "the international build", "install", {{'E', "English"}, {'F', "French"}, {'S', "Spanish"}, {'I', "Italian"}}},
-    {"de", "the German build", "install_de", {{'G', "German"}}},
-    {"nl", "the Dutch build", "install_nl", {{'D', "Dutch"}}},
-};
+const CdBuild cd_builds[] = {KT_CD_BUILDS};
 
 // The autorun's internal name in its version block.
 constexpr const char* AUTORUN_NAME = "Autorun";
@@ -207,7 +204,7 @@ int check_cd_command(const std::vector<std::string>& args) {
         if (args[1] == b.name)
             build = &b;
     if (build == nullptr) {
-        std::fprintf(stderr, "cmptool: check-cd: the build is intl, de or nl, not \"%s\"\n", args[1].c_str());
+        std::fprintf(stderr, "cmptool: check-cd: the build is " KT_BUILD_NAMES ", not \"%s\"\n", args[1].c_str());
         return 2;
     }
     std::error_code ec;
