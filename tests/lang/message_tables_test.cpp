@@ -58,7 +58,7 @@ const ExactText exact_texts[] = {
     {LANG_GERMAN, 11, "Normal  - "},
     {LANG_GERMAN, 13, "KB"},
 };
-#else
+#elif KT_TEST_BUILD == 2
 const std::vector<int16_t> carried = {LANG_DUTCH};
 const ExactText exact_texts[] = {
     {LANG_DUTCH, 1, "Stoppen"},
@@ -68,6 +68,8 @@ const ExactText exact_texts[] = {
      "AFBREKEN te selecteren. Je moet dan wel de reeds gekopieerde bestanden met de hand "
      "verwijderen."},
 };
+#else
+#error "a build of the root list without its cases here"
 #endif
 
 // The printf conversions a caller passes for each message number; a text
