@@ -11,8 +11,8 @@
 #   KT_BUILD_<name>_DESCRIPTION     the Windows program's description
 #   KT_BUILD_<name>_LETTERS         its archive letters, in language order
 #   KT_BUILD_<name>_LANGUAGE_NAMES  the names of those languages
-# A build's own parameters are install/lang/build_<name>.cpp, which checks at
-# compile time that its languages have the row's letters.
+# A build's own parameters are install/lang/build_<name>.cpp; its test in
+# tests/lang checks that their languages have the row's letters.
 set(KT_INSTALLER_BUILDS "")
 set(KT_INSTALLER_TARGETS "")
 set(KT_INSTALLER_PROGRAMS "")

@@ -1,7 +1,7 @@
 // The German build: one fixed language and its own game directory name.
 #include "lang/tables.h"
 
-constexpr BuildParameters build_parameters = {
+const BuildParameters build_parameters = {
     {nullptr, nullptr, german_messages, nullptr, nullptr, nullptr},
     {"ENG", "FRE", "GER", "SPA", "ITA", nullptr},
     "EFGSI",
@@ -13,4 +13,3 @@ constexpr BuildParameters build_parameters = {
     {48, 224, 544, 24},
     {88, 264, 440},
 };
-static_assert(archive_letters_are(build_parameters, KT_ARCHIVE_LETTERS), "the root list's letters of this build");

@@ -2,7 +2,7 @@
 // the DOS country at start-up and changeable on the drive screen.
 #include "lang/tables.h"
 
-constexpr BuildParameters build_parameters = {
+const BuildParameters build_parameters = {
     {english_messages, french_messages, nullptr, spanish_messages, italian_messages, nullptr},
     {"ENG", "FRE", "GER", "SPA", "ITA", nullptr},
     "EFGSI",
@@ -14,4 +14,3 @@ constexpr BuildParameters build_parameters = {
     {48, 224, 544, 24},
     {88, 264, 440},
 };
-static_assert(archive_letters_are(build_parameters, KT_ARCHIVE_LETTERS), "the root list's letters of this build");

@@ -2,7 +2,7 @@
 // wider band for its longer size labels.
 #include "lang/tables.h"
 
-constexpr BuildParameters build_parameters = {
+const BuildParameters build_parameters = {
     {nullptr, nullptr, nullptr, nullptr, nullptr, dutch_messages},
     {"ENG", "FRE", "GER", "SPA", "ITA", "NL"},
     "EFGSID",
@@ -14,4 +14,3 @@ constexpr BuildParameters build_parameters = {
     {16, 224, 608, 24},
     {48, 248, 456},
 };
-static_assert(archive_letters_are(build_parameters, KT_ARCHIVE_LETTERS), "the root list's letters of this build");

@@ -168,6 +168,12 @@ TEST(MessageTables, OnlyTheBuildsOwnTablesArePresent) {
     }
 }
 
+// The tools know a build by its row in the root list; the installer by its
+// record. Both must name the same languages.
+TEST(BuildParameters, LanguagesAreThoseOfTheBuildsRow) {
+    EXPECT_TRUE(archive_letters_are(build, KT_ROW_LETTERS)) << "the row's letters are " << KT_ROW_LETTERS;
+}
+
 TEST(BuildParameters, ArchiveNameDirectoryAndLanguageCodes) {
     const char* const codes[] = {"ENG", "FRE", "GER", "SPA", "ITA", "NL"};
     int entries = KT_TEST_BUILD == 2 ? 6 : 5;
