@@ -3,16 +3,10 @@
 # DIR/share/kestrane-cd/demo_cd (tools/run_demo.sh DIR runs it from there).
 include(GNUInstallDirs)
 set(KT_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/kestrane-cd)
-foreach(target installer_intl installer_de installer_nl cmptool)
-  if(TARGET ${target})
-    install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  endif()
-endforeach()
+install(TARGETS ${KT_INSTALLER_TARGETS} cmptool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES README.md DESTINATION ${KT_DOC_DIR})
 install(DIRECTORY docs/ DESTINATION ${KT_DOC_DIR}/docs)
-if(TARGET demo_cd)
-  install(DIRECTORY ${CMAKE_BINARY_DIR}/demo_cd/ DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/kestrane-cd/demo_cd)
-endif()
+install(DIRECTORY ${CMAKE_BINARY_DIR}/demo_cd/ DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/kestrane-cd/demo_cd)
 
 # `cpack -G DEB` in the build folder: a Debian package of the same files.
 # It installs under /opt/kestrane-cd, since /usr/bin/install belongs to
@@ -21,7 +15,8 @@ set(CPACK_PACKAGE_NAME kestrane-cd)
 set(CPACK_PACKAGE_VERSION 0.1.0)
 set(CPACK_PACKAGE_VENDOR "Kestrane")
 set(CPACK_PACKAGE_CONTACT "Kestrane CD team <cd@kestrane.invalid>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Kestrane game CD installer (install, install_de, install_nl) and archive tool")
+list(JOIN KT_INSTALLER_PROGRAMS ", " kt_programs)
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Kestrane game CD installer (${kt_programs}) and archive tool")
 set(CPACK_PACKAGING_INSTALL_PREFIX /opt/kestrane-cd)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -71,7 +71,7 @@ configure_and_build() {
       local cc=gcc cxx=g++
       [ "$compiler" = clang ] && cc=clang cxx=clang++
       CC=$cc CXX=$cxx cmake -S . -B "$dir" "${options[@]}" -DKT_BUILD_TESTS=OFF -DKT_BUILD_BENCH=OFF &&
-        cmake --build "$dir" -j"$jobs" --target installer_intl installer_de installer_nl cmptool
+        cmake --build "$dir" -j"$jobs" --target installers cmptool
       ;;
     mingw)
       cmake -S autorun -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" "${options[@]}" &&

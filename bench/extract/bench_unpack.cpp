@@ -16,7 +16,7 @@
 
 #include "cmp_archive.h"
 #include "extract/decode_engine.h"
-#include "flow/flow.h"
+#include "spine/state.h"
 #include "standins.h"
 #ifdef KT_BENCH_STANDIN_DOS
 #include "host_dos.h"

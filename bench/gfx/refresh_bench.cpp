@@ -51,12 +51,7 @@ void open_machine() {
     if (opened) return;
     opened = true;
     kt::install_machine(std::make_unique<kt::Machine>(kt::MachineConfig{}, std::make_unique<kt::HeadlessBackend>()));
-    text_colour = 15;
-    text_bg = 8;
-    shade_top = 7;
-    shade_left = 6;
-    shade_right = 5;
-    shade_bottom = 4;
+    set_toolkit_colours();
     graphics_open();
     layers = &screen;
 }

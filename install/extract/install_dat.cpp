@@ -1,8 +1,8 @@
 #include <cstring>
 
 #include "extract/unpack_state.h"
-#include "flow/flow.h"
-#include "lang/lang.h"
+#include "spine/fatal_error.h"
+#include "spine/state.h"
 
 static void upper_case(char* text) {
     for (char* p = text; *p; ++p)
@@ -53,10 +53,7 @@ static void write_new_dat() {
     if (copy_old_lines(out))
         dos_fputs("\n", out);
     dos_fprintf(out, "PATH=%s\n", source_dir);
-    if (build_kind == BUILD_GERMAN)
-        dos_fputs("LANGUAGE=GER\n", out);
-    else
-        dos_fprintf(out, "LANGUAGE=%s\n", language_codes[build_kind == BUILD_DUTCH ? int16_t{LANG_DUTCH} : language_index]);
+    dos_fprintf(out, "LANGUAGE=%s\n", current_build->language_codes[language_index]);
     // The close writes what the stream still buffers: a full disk may show
     // only there.
     bool failed = dos_ferror(out) != 0;

@@ -2,15 +2,17 @@
 
 #include "extract/extract.h"
 #include "extract/unpack_state.h"
-#include "flow/flow.h"
 #include "gfx/display.h"
 #include "gfx/input.h"
+#include "spine/fatal_error.h"
+#include "spine/state.h"
 
 char output_path[80];
 uint32_t progress_file_done = 0;
 uint32_t progress_file_size = 0x7FFFFFFF;  // an empty file bar before the first file
 
 dos_handle out_handle = -1;
+void (*paint_progress)();  // what run_install was given
 
 // Shown from here on, also in the error that may refuse the name.
 void begin_output_file(void*, const DirEntry* entry) {
@@ -57,6 +59,6 @@ void close_output_file(void*) {
 }
 
 void show_progress(void*) {
-    draw_progress();
+    paint_progress();
     flip_page();
 }

@@ -1,8 +1,9 @@
 #include <cstring>
 
 #include "extract/extract.h"
-#include "flow/flow.h"
 #include "platform/pc.h"
+#include "spine/fatal_error.h"
+#include "spine/state.h"
 
 // Bounded to 79 characters: a longer result is cut, and the caller that must
 // not accept a cut path checks the lengths first.

@@ -4,8 +4,8 @@
 #include "extract/decode_engine.h"
 #include "extract/extract.h"
 #include "extract/unpack_state.h"
-#include "flow/flow.h"
-#include "lang/lang.h"
+#include "spine/fatal_error.h"
+#include "spine/state.h"
 
 WorkBlock work;
 static_assert(sizeof(WorkBlock) == 33792, "window and CRC table form one block");
@@ -21,11 +21,8 @@ uint32_t progress_read = 0;
 uint32_t progress_total = 0x7FFFFFFF;  // an empty overall bar until the header is read
 
 void set_archive_name() {
-    std::memcpy(archive_name, archive_template, sizeof archive_name);
-    if (build_kind == BUILD_INTERNATIONAL)
-        archive_name[6] = language_letters[language_index];
-    else if (build_kind == BUILD_DUTCH)
-        archive_name[6] = language_letters[LANG_DUTCH];
+    std::memcpy(archive_name, current_build->archive_template, sizeof archive_name);
+    archive_name[6] = current_build->language_letters[language_index];
     archive_name[7] = static_cast<char>('1' + install_size);
 }
 
@@ -120,7 +117,8 @@ void unpack_archive() {
     archive_handle = -1;
 }
 
-void run_install() {
+void run_install(void (*paint)()) {
+    paint_progress = paint;
     build_crc_table(work.crc_table);
     set_archive_name();
     unpack_archive();

@@ -2,11 +2,11 @@
 // blinking with the timer.
 #include <cstring>
 
-#include "flow/flow.h"
 #include "flow/screens.h"
 #include "gfx/display.h"
 #include "gfx/font.h"
 #include "gfx/input.h"
+#include "spine/state.h"
 
 extern int16_t cursor_pos;
 int16_t cursor_shown;

@@ -1,18 +1,9 @@
 // The drive list's callbacks and the drive screen's Up and Down keys.
-#include <cstdarg>
-#include <cstdio>
-
 #include "flow/screens.h"
 #include "flow/survey.h"
 #include "gfx/font.h"
-#include "lang/lang.h"
-
-void format_text(char* out, unsigned size, const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(out, size, format, args);
-    va_end(args);
-}
+#include "spine/state.h"
+#include "spine/text.h"
 
 void format_drive_line(char* out, const DriveInfo* drive) {
     char total[16], free[16];

@@ -2,11 +2,8 @@
 
 #include "flow/screens.h"
 #include "gfx/widgets.h"
-#include "lang/lang.h"
 #include "platform/pc.h"
-
-const char* const* messages;
-int16_t language_index;
+#include "spine/state.h"
 
 namespace {
 
@@ -56,7 +53,7 @@ void detect_language() {
 
 void set_language(int16_t n) {
     language_index = n;
-    messages = language_tables[n];
+    messages = current_build->language_tables[n];
     set_labels();
     for (Widget& button : language_buttons) {
         if (button.arg == n)
@@ -74,16 +71,16 @@ void select_language(int16_t n) {
 
 void cycle_language(int16_t delta) {
     do {
-        language_index = static_cast<int16_t>((language_index + delta + 5) % 5);
-    } while (!(allowed_languages & (1u << language_index)));
+        language_index = static_cast<int16_t>((language_index + delta + LANGUAGE_COUNT) % LANGUAGE_COUNT);
+    } while (!carries_language(*current_build, language_index));
     select_language(language_index);
 }
 
 void layout_language_buttons() {
     int16_t i = 0;
     Widget* previous = nullptr;
-    for (int16_t language = 0; language < 5 && i < LANGUAGE_BUTTONS; ++language) {
-        if (!(allowed_languages & (1u << language))) continue;
+    for (int16_t language = 0; language < LANGUAGE_COUNT && i < LANGUAGE_BUTTONS; ++language) {
+        if (!carries_language(*current_build, language)) continue;
         Widget& button = language_buttons[i];
         button.x = static_cast<int16_t>(72 + 144 * i);
         button.arg = language;
@@ -100,7 +97,7 @@ void layout_language_buttons() {
 }
 
 void use_build_language() {
-    language_index = build_language;
-    messages = language_tables[build_language];
+    language_index = first_language(*current_build);
+    messages = current_build->language_tables[language_index];
     set_labels();
 }

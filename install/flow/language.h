@@ -8,7 +8,7 @@ void detect_language();
 void set_language(int16_t n);
 void select_language(int16_t n);
 void cycle_language(int16_t delta);
-// One flag button per allowed language, in language order.
+// One flag button per language the build carries, in language order.
 void layout_language_buttons();
-// The German and Dutch builds: the build's one table from the start.
+// A build of one language: its one table from the start.
 void use_build_language();

@@ -1,7 +1,6 @@
 // The installer's main routine: start-up, the screen sequence, and the exit
 // that leaves the user in the right directory.
 #include "extract/extract.h"
-#include "flow/flow.h"
 #include "flow/language.h"
 #include "flow/screens.h"
 #include "flow/start_paths.h"
@@ -11,6 +10,8 @@
 #include "gfx/widgets.h"
 #include "lang/lang.h"
 #include "platform/pc.h"
+#include "spine/fatal_error.h"
+#include "spine/state.h"
 
 namespace {
 
@@ -36,14 +37,18 @@ void run_screens() {
 }  // namespace
 
 int dos_main(int argc, char** argv) {
+    current_build = &build_parameters;
     read_start_dir();
     read_source_dir(argc > 0 ? argv[0] : dos_program_path());
     graphics_open();
+    // From here on a fatal error has a display to show itself on and to
+    // close, and a start directory to go back to.
+    fatal_exit_steps = {message_dialog, enter_dir, graphics_close};
     tile_background();
     flip_page();
     tile_background();
 
-    if (build_kind == BUILD_INTERNATIONAL)
+    if (offers_language_choice(*current_build))
         detect_language();
     else
         use_build_language();
@@ -51,12 +56,7 @@ int dos_main(int argc, char** argv) {
     screen_layer.next = nullptr;
     screen_layer.paint = paint_screen;
     layers = &screen_layer;
-    text_colour = 15;
-    text_bg = 8;
-    shade_top = 7;
-    shade_left = 6;
-    shade_right = 5;
-    shade_bottom = 4;
+    set_toolkit_colours();
 
     survey_drives();
     if (drive_count == 0) fatal_error(errNoDrive, nullptr);
@@ -67,9 +67,9 @@ int dos_main(int argc, char** argv) {
         drop_drives_button();
         // With nothing to choose, the fixed-language builds skip the drive
         // screen; the international build keeps it for the language.
-        if (build_kind != BUILD_INTERNATIONAL) current_screen = 1;
+        if (!offers_language_choice(*current_build)) current_screen = 1;
     }
-    if (build_kind == BUILD_INTERNATIONAL) layout_language_buttons();
+    if (offers_language_choice(*current_build)) layout_language_buttons();
     play_opening();
     run_screens();
     graphics_close();

@@ -5,13 +5,13 @@
 
 #include "extract/extract.h"
 #include "flow/console.h"
-#include "flow/flow.h"
 #include "flow/screens.h"
 #include "flow/survey.h"
 #include "gfx/display.h"
 #include "gfx/font.h"
 #include "gfx/text_layout.h"
-#include "lang/lang.h"
+#include "spine/state.h"
+#include "spine/text.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ const char* const screen_names[] = {
 void paint_drive_screen() {
     for (int16_t i = static_cast<int16_t>(language_button_count - 1); i >= 0; --i) {
         // The button's frame, drawn with the widgets, lies over the flag's edge.
-        const Image* flag = flag_bitmaps[language_buttons[i].arg];
+        const Image* flag = current_build->flags[language_buttons[i].arg];
         if (flag) blit_image(flag, language_buttons[i].x, language_buttons[i].y);
     }
     format_text(panel_text, sizeof panel_text, messages[19]);
@@ -38,7 +38,7 @@ void paint_directory_screen() {
     sunken_box(64, 278, 512, 16, 8);
     draw_drive_line(&drive_list[selected_drive], 80, 282, 60, 15, 255);
     draw_dir_field();
-    format_text(panel_text, sizeof panel_text, messages[20], dest_dir[0], default_dir_name);
+    format_text(panel_text, sizeof panel_text, messages[20], dest_dir[0], current_build->default_dir_name);
 }
 
 // "Your system" against "Minimum": the chosen drive's free space in red
@@ -117,14 +117,6 @@ void report_screen() {
 }  // namespace
 
 void screen_changed() { report_pending = true; }
-
-void raised_box(int16_t x, int16_t y, int16_t width, int16_t height, uint8_t fill) {
-    bevel_box(x, y, width, height, fill, shade_top, shade_left, shade_right, shade_bottom);
-}
-
-void sunken_box(int16_t x, int16_t y, int16_t width, int16_t height, uint8_t fill) {
-    bevel_box(x, y, width, height, fill, shade_bottom, shade_right, shade_left, shade_top);
-}
 
 void paint_screen(Layer*) {
     tile_background();

@@ -3,10 +3,10 @@
 
 #include "extract/extract.h"
 #include "flow/console.h"
-#include "flow/flow.h"
 #include "flow/screens.h"
 #include "gfx/display.h"
 #include "gfx/font.h"
+#include "spine/state.h"
 
 namespace {
 

@@ -3,11 +3,10 @@
 #include <cstring>
 
 #include "extract/extract.h"
-#include "flow/flow.h"
 #include "flow/screens.h"
 #include "flow/survey.h"
 #include "gfx/text_layout.h"
-#include "lang/lang.h"
+#include "spine/state.h"
 
 int16_t cursor_pos;
 
@@ -16,14 +15,15 @@ namespace {
 IdleHook dir_editor_hook = {nullptr, dir_editor};
 
 void enter_drive_screen() {
-    install_keys(build_kind == BUILD_INTERNATIONAL ? drive_screen_keys : drive_screen_keys_fixed);
+    install_keys(offers_language_choice(*current_build) ? drive_screen_keys : drive_screen_keys_fixed);
     screen_layer.widgets = language_button_count > 0 ? &language_buttons[0] : &drive_list_widget;
     continue_button.data = messages[2];
     set_message_panel(24, 88, 592, 96);
 }
 
 void enter_directory_screen() {
-    std::snprintf(dest_dir, PATH_SIZE, "%c:\\%s", 'A' + drive_list[selected_drive].drive, default_dir_name);
+    std::snprintf(dest_dir, PATH_SIZE, "%c:\\%s", 'A' + drive_list[selected_drive].drive,
+                  current_build->default_dir_name);
     free_space = drive_list[selected_drive].free_bytes;
     set_message_panel(24, 88, 592, 176);
     screen_layer.widgets = &continue_button;
@@ -61,7 +61,7 @@ void enter_installation_screen() {
     make_dir_path(dest_dir);
     refresh_screen();
     enter_dir(source_dir);
-    run_install();
+    run_install(draw_progress);
     output_path[0] = '\0';
     if (screen_result >= 0) screen_result = 1;
 }

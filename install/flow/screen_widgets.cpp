@@ -1,9 +1,8 @@
 // The screens' widget records, chains and key lists.
-#include "flow/flow.h"
 #include "flow/language.h"
 #include "flow/screens.h"
 #include "flow/survey.h"
-#include "lang/lang.h"
+#include "spine/state.h"
 
 namespace {
 
@@ -92,11 +91,11 @@ const KeyBinding size_screen_keys[] = {
 };
 
 void layout_widgets() {
-    drive_list_widget.x = drive_list_rect[0];
-    drive_list_widget.y = drive_list_rect[1];
-    drive_list_widget.width = drive_list_rect[2];
-    drive_list_widget.height = drive_list_rect[3];
-    for (int i = 0; i < 3; ++i) size_boxes[i].x = size_box_x[i];
+    drive_list_widget.x = current_build->drive_list_rect[0];
+    drive_list_widget.y = current_build->drive_list_rect[1];
+    drive_list_widget.width = current_build->drive_list_rect[2];
+    drive_list_widget.height = current_build->drive_list_rect[3];
+    for (int i = 0; i < 3; ++i) size_boxes[i].x = current_build->size_box_x[i];
     drive_list_info.count = drive_count;
 }
 

@@ -35,6 +35,11 @@ void drop_drives_button();
 void enter_screen(int16_t screen);
 void paint_screen(Layer* layer);
 void paint_dialog(Layer* layer);
+// Shows panel_text in a modal box over the current screen with one button
+// labelled `label`; returns the screen_result that closed it.
+int16_t message_dialog(const char* label);
+// Redraws the installation screen's progress display on draw_page.
+void draw_progress();
 // What the screen shows has changed: the next paint also reports it on the
 // console.
 void screen_changed();
@@ -45,8 +50,6 @@ struct DriveInfo;
 void format_drive_line(char* out, const DriveInfo* drive);
 void draw_drive_line(ListItem item, int16_t x, int16_t y, int16_t max_chars, uint8_t colour,
                      uint8_t background);
-// printf into a text buffer of `size` bytes, the formats being message texts.
-void format_text(char* out, unsigned size, const char* format, ...);
 
 void move_drive(int16_t delta);
 void pick_drive(int16_t index);
@@ -62,7 +65,3 @@ void dir_editor();
 void clear_dir_name(int16_t);
 void draw_dir_field();
 void play_opening();
-
-// Raised and sunken shading of the toolkit's bevelled box.
-void raised_box(int16_t x, int16_t y, int16_t width, int16_t height, uint8_t fill);
-void sunken_box(int16_t x, int16_t y, int16_t width, int16_t height, uint8_t fill);

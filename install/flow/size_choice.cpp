@@ -1,11 +1,12 @@
 // The install-size screen: the three boxes and the labels beside them.
 #include <cstring>
 
-#include "flow/flow.h"
 #include "flow/screens.h"
 #include "flow/survey.h"
+#include "gfx/display.h"
 #include "gfx/font.h"
-#include "lang/lang.h"
+#include "spine/state.h"
+#include "spine/text.h"
 
 void select_size(int16_t i) {
     install_size = i;
@@ -26,11 +27,12 @@ void move_size(int16_t delta) {
 }
 
 void draw_size_labels() {
-    sunken_box(size_band_rect[0], size_band_rect[1], size_band_rect[2], size_band_rect[3], 8);
+    const int16_t* band = current_build->size_band_rect;
+    sunken_box(band[0], band[1], band[2], band[3], 8);
     for (int i = 0; i < 3; ++i) {
         char label[64], number[16];
         format_thousands(number, static_cast<int32_t>(size_bytes[i] / 1024));
         format_text(label, sizeof label, "%s%s%s", messages[10 + i], number, messages[13]);
-        draw_text(label, size_label_x[i], 233, 40, 15, 255);
+        draw_text(label, current_build->size_label_x[i], 233, 40, 15, 255);
     }
 }

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "flow/flow.h"
-#include "flow/text_copy.h"
 #include "platform/pc.h"
+#include "spine/state.h"
+#include "spine/text.h"
 
 namespace {
 

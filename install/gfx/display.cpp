@@ -11,6 +11,15 @@ uint16_t shown_page = PAGE0_SEGMENT;
 uint8_t text_colour, text_bg;
 uint8_t shade_top, shade_left, shade_right, shade_bottom;
 
+void set_toolkit_colours() {
+    text_colour = 15;
+    text_bg = 8;
+    shade_top = 7;
+    shade_left = 6;
+    shade_right = 5;
+    shade_bottom = 4;
+}
+
 namespace {
 
 // Attribute palette registers 0-15 map straight to the DAC; the 17th byte is

@@ -21,6 +21,9 @@ extern uint16_t shown_page;  // segment the CRTC displays
 
 extern uint8_t text_colour, text_bg;
 extern uint8_t shade_top, shade_left, shade_right, shade_bottom;
+// The colours the screens draw with: white text on dark grey, bevels from the
+// lightest grey on top to the darkest at the bottom.
+void set_toolkit_colours();
 
 extern const Image background_tile[];  // 448 x 76
 extern const Image banner_image[];     // 128 x 64
@@ -33,6 +36,10 @@ void bevel_frame(int16_t x, int16_t y, int16_t width, int16_t height,
                  uint8_t top, uint8_t left, uint8_t right, uint8_t bottom);
 void bevel_box(int16_t x, int16_t y, int16_t width, int16_t height, uint8_t fill,
                uint8_t top, uint8_t left, uint8_t right, uint8_t bottom);
+// The bevelled box in the toolkit's shades: raised (light top and left) or
+// sunken (the shades swapped); state_box is sunken for WF_DOWN or WF_SUNKEN.
+void raised_box(int16_t x, int16_t y, int16_t width, int16_t height, uint8_t fill);
+void sunken_box(int16_t x, int16_t y, int16_t width, int16_t height, uint8_t fill);
 void state_box(int16_t x, int16_t y, int16_t width, int16_t height, uint8_t fill,
                uint16_t flags);
 void blit_image(const Image* image, int16_t x, int16_t y);

@@ -1,6 +1,5 @@
 // Keys, the per-screen key table, one turn of the event loop and the break
 // and critical-error handlers.
-#include "flow/flow.h"
 #include "gfx/input.h"
 #include "gfx/interrupts.h"
 #include "gfx/widgets.h"

@@ -71,11 +71,19 @@ void bevel_box(int16_t x, int16_t y, int16_t width, int16_t height, uint8_t fill
               static_cast<int16_t>(height - 4), fill);
 }
 
+void raised_box(int16_t x, int16_t y, int16_t width, int16_t height, uint8_t fill) {
+    bevel_box(x, y, width, height, fill, shade_top, shade_left, shade_right, shade_bottom);
+}
+
+void sunken_box(int16_t x, int16_t y, int16_t width, int16_t height, uint8_t fill) {
+    bevel_box(x, y, width, height, fill, shade_bottom, shade_right, shade_left, shade_top);
+}
+
 void state_box(int16_t x, int16_t y, int16_t width, int16_t height, uint8_t fill, uint16_t flags) {
     if (flags & (WF_DOWN | WF_SUNKEN))
-        bevel_box(x, y, width, height, fill, shade_bottom, shade_right, shade_left, shade_top);
+        sunken_box(x, y, width, height, fill);
     else
-        bevel_box(x, y, width, height, fill, shade_top, shade_left, shade_right, shade_bottom);
+        raised_box(x, y, width, height, fill);
 }
 
 void blit_image(const Image* image, int16_t x, int16_t y) {

@@ -1,13 +1,5 @@
-// The flags on the international build's language buttons; the German and
-// Dutch builds carry none.
-#include "gfx/display.h"
-#include "lang/lang.h"
+// The pictures on the language buttons, one per language that has a button.
+#include "lang/tables.h"
 
-extern const Image flag_english[];
-extern const Image flag_french[];
-extern const Image flag_spanish[];
-extern const Image flag_italian[];
-
+// After the declarations above, which give the pictures their names.
 #include "flag_pictures.cpp"
-
-const uint8_t* const flag_bitmaps[5] = {flag_english, flag_french, nullptr, flag_spanish, flag_italian};

@@ -1,5 +1,8 @@
-// The message tables each build links; a build names only its own.
+// The message tables and the language buttons' flags; a build's parameters
+// name only those it carries, so a program links no other.
 #pragma once
+
+#include <cstdint>
 
 #include "lang/lang.h"
 
@@ -9,3 +12,8 @@ extern const char* const spanish_messages[MESSAGE_COUNT];
 extern const char* const italian_messages[MESSAGE_COUNT];
 extern const char* const german_messages[MESSAGE_COUNT];
 extern const char* const dutch_messages[MESSAGE_COUNT];
+
+extern const uint8_t flag_english[];
+extern const uint8_t flag_french[];
+extern const uint8_t flag_spanish[];
+extern const uint8_t flag_italian[];

@@ -1,4 +1,4 @@
-// install.dat after an install, for the build this executable stands in for
+// install.dat after an install, for the build this executable links
 // (KT_STANDIN_BUILD 0 international, 1 German, 2 Dutch): the archive letter
 // the build looks for and the PATH and LANGUAGE lines it writes.
 #include <gtest/gtest.h>
@@ -9,9 +9,10 @@
 
 #include "archive_kit.h"
 #include "extract/extract.h"
-#include "flow/flow.h"
 #include "host_dos.h"
 #include "lang/lang.h"
+#include "spine/fatal_error.h"
+#include "spine/state.h"
 #include "standins.h"
 
 namespace fs = std::filesystem;
@@ -25,9 +26,11 @@ const std::string LANG_LINE = "LANGUAGE=GER\r\n";
 #elif KT_STANDIN_BUILD == 2
 const char* const ARCHIVE = "KESTR_D1.CMP";
 const std::string LANG_LINE = "LANGUAGE=NL\r\n";
-#else
+#elif KT_STANDIN_BUILD == 0
 const char* const ARCHIVE = "KESTR_E1.CMP";
 const std::string LANG_LINE = "LANGUAGE=ENG\r\n";
+#else
+#error "a build of the root list without its cases here"
 #endif
 const std::string PATH_LINE = "PATH=D:\\\r\n";
 

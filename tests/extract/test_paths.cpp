@@ -7,9 +7,10 @@
 #include "archive_kit.h"
 #include "extract/extract.h"
 #include "extract/unpack_state.h"
-#include "flow/flow.h"
 #include "host_dos.h"
 #include "lang/lang.h"
+#include "spine/fatal_error.h"
+#include "spine/state.h"
 #include "standins.h"
 
 namespace fs = std::filesystem;

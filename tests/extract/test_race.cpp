@@ -17,10 +17,10 @@
 
 #include "cmp_archive.h"
 #include "extract/unpack_state.h"
-#include "flow/flow.h"
 #include "platform/host_fs.h"
 #include "platform/machine.h"
 #include "platform_pc.h"
+#include "spine/state.h"
 #include "standins.h"
 
 namespace fs = std::filesystem;

@@ -11,9 +11,10 @@
 #include "archive_kit.h"
 #include "extract/archive_format.h"
 #include "extract/extract.h"
-#include "flow/flow.h"
+#include "gfx/input.h"
 #include "host_dos.h"
 #include "lang/lang.h"
+#include "spine/state.h"
 #include "standins.h"
 
 namespace fs = std::filesystem;

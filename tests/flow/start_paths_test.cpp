@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "fake_dos.h"
-#include "flow/flow.h"
+#include "spine/state.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 
 #include "extract/decode_engine.h"
 #include "extract/extract.h"
-#include "flow/flow.h"
 #include "fuzz_scratch.h"
 #include "host_dos.h"
+#include "spine/state.h"
 #include "standins.h"
 
 namespace fs = std::filesystem;

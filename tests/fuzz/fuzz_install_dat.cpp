@@ -16,10 +16,10 @@
 
 #include "extract/extract.h"
 #include "extract/unpack_state.h"
-#include "flow/flow.h"
 #include "fuzz_scratch.h"
 #include "lang/lang.h"
 #include "platform_pc.h"
+#include "spine/state.h"
 #include "standins.h"
 
 namespace fs = std::filesystem;

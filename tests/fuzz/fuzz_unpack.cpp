@@ -11,9 +11,9 @@
 #include <fstream>
 #include <string>
 
-#include "flow/flow.h"
 #include "fuzz_scratch.h"
 #include "host_dos.h"
+#include "spine/state.h"
 #include "standins.h"
 
 namespace fs = std::filesystem;

@@ -10,9 +10,9 @@
 #include <fstream>
 #include <string>
 
-#include "flow/flow.h"
 #include "fuzz_scratch.h"
 #include "platform_pc.h"
+#include "spine/state.h"
 #include "standins.h"
 
 namespace fs = std::filesystem;

@@ -1,8 +1,9 @@
 // Keys, the key table, event turns and the break and critical-error handlers.
 #include <string>
 
-#include "flow/flow.h"
+#include "gfx/input.h"
 #include "gfx_fixture.h"
+#include "spine/state.h"
 
 namespace gfx_test {
 namespace {

@@ -1,8 +1,6 @@
 // Every character the build's message texts use has a glyph of its own.
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include "gfx/font.h"
 #include "lang/lang.h"
 
@@ -16,10 +14,8 @@ bool blank(uint8_t code) {
 
 TEST(FontCoverage, EveryMessageCharacterHasAGlyph) {
     int languages = 0;
-    // The tables reach as far as the build's language letters.
-    const int table_count = static_cast<int>(std::strlen(language_letters));
-    for (int language = 0; language < table_count; ++language) {
-        const char* const* table = language_tables[language];
+    for (int language = 0; language < LANGUAGE_COUNT; ++language) {
+        const char* const* table = build_parameters.language_tables[language];
         if (!table) continue;
         ++languages;
         for (int m = 0; m < MESSAGE_COUNT; ++m) {

@@ -12,12 +12,7 @@ void forget_press() {
 void open_display(bool mouse) {
     forget_press();
     reset_machine(mouse);
-    text_colour = 15;
-    text_bg = 8;
-    shade_top = 7;
-    shade_left = 6;
-    shade_right = 5;
-    shade_bottom = 4;
+    set_toolkit_colours();
     idle_hooks = nullptr;
     graphics_open();
     machine().mouse_calls.clear();

@@ -7,11 +7,11 @@
 
 #include <memory>
 
-#include "flow/flow.h"
 #include "gfx/display.h"
 #include "gfx/input.h"
 #include "gfx/widgets.h"
 #include "platform/headless/headless_backend.h"
+#include "spine/state.h"
 
 namespace {
 
@@ -24,12 +24,7 @@ protected:
         kt::MachineConfig config;
         config.mouse = true;
         kt::install_machine(std::make_unique<kt::Machine>(std::move(config), std::make_unique<kt::HeadlessBackend>()));
-        text_colour = 15;
-        text_bg = 8;
-        shade_top = 7;
-        shade_left = 6;
-        shade_right = 5;
-        shade_bottom = 4;
+        set_toolkit_colours();
         graphics_open();
     }
     void TearDown() override {

@@ -7,9 +7,9 @@
 
 #include "extract/extract.h"
 #include "flow/console.h"
-#include "flow/flow.h"
 #include "flow/screens.h"
 #include "gfx_fixture.h"
+#include "spine/state.h"
 
 // What the progress display reads, kept by the extraction in the installer.
 char output_path[80];
@@ -18,9 +18,6 @@ uint32_t progress_read, progress_total = 0x7FFFFFFF;
 
 void console_write(const char*) {}
 void console_line(const char*) {}
-void sunken_box(int16_t x, int16_t y, int16_t width, int16_t height, uint8_t fill) {
-    bevel_box(x, y, width, height, fill, shade_bottom, shade_right, shade_left, shade_top);
-}
 
 namespace {
 

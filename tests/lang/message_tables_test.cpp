@@ -12,6 +12,8 @@
 
 namespace {
 
+const BuildParameters& build = build_parameters;
+
 struct ExactText {
     int16_t language;
     int message;
@@ -56,7 +58,7 @@ const ExactText exact_texts[] = {
     {LANG_GERMAN, 11, "Normal  - "},
     {LANG_GERMAN, 13, "KB"},
 };
-#else
+#elif KT_TEST_BUILD == 2
 const std::vector<int16_t> carried = {LANG_DUTCH};
 const ExactText exact_texts[] = {
     {LANG_DUTCH, 1, "Stoppen"},
@@ -66,6 +68,8 @@ const ExactText exact_texts[] = {
      "AFBREKEN te selecteren. Je moet dan wel de reeds gekopieerde bestanden met de hand "
      "verwijderen."},
 };
+#else
+#error "a build of the root list without its cases here"
 #endif
 
 // The printf conversions a caller passes for each message number; a text
@@ -116,14 +120,14 @@ bool accented_letter(uint8_t byte) {
 TEST(MessageTables, ExactBytesOfTextsThatAreEasyToGetWrong) {
     for (const ExactText& t : exact_texts) {
         SCOPED_TRACE("language " + std::to_string(t.language) + " message " + std::to_string(t.message));
-        ASSERT_NE(language_tables[t.language], nullptr);
-        EXPECT_STREQ(language_tables[t.language][t.message], t.bytes);
+        ASSERT_NE(build.language_tables[t.language], nullptr);
+        EXPECT_STREQ(build.language_tables[t.language][t.message], t.bytes);
     }
 }
 
 TEST(MessageTables, EveryTextIsCodePage437WithPanelBreaksAndTheCallersPlaceholders) {
     for (int16_t language : carried) {
-        const char* const* table = language_tables[language];
+        const char* const* table = build.language_tables[language];
         ASSERT_NE(table, nullptr) << "language " << language;
         for (int m = 0; m < MESSAGE_COUNT; ++m) {
             SCOPED_TRACE("language " + std::to_string(language) + " message " + std::to_string(m));
@@ -143,16 +147,19 @@ TEST(MessageTables, EveryTextIsCodePage437WithPanelBreaksAndTheCallersPlaceholde
 }
 
 TEST(MessageTables, OnlyTheBuildsOwnTablesArePresent) {
-    int entries = build_kind == BUILD_DUTCH ? 6 : 5;
-    for (int16_t n = 0; n < entries; ++n) {
+    for (int16_t n = 0; n < LANGUAGE_COUNT; ++n) {
         bool wanted = std::find(carried.begin(), carried.end(), n) != carried.end();
-        EXPECT_EQ(language_tables[n] != nullptr, wanted) << "language " << n;
-        EXPECT_EQ((allowed_languages >> n & 1) != 0, wanted) << "language " << n;
+        EXPECT_EQ(build.language_tables[n] != nullptr, wanted) << "language " << n;
+        EXPECT_EQ(carries_language(build, n), wanted) << "language " << n;
+    }
+    EXPECT_EQ(offers_language_choice(build), carried.size() > 1);
+    if (carried.size() == 1) {
+        EXPECT_EQ(first_language(build), carried[0]);
     }
     // Flags exist only where there is a choice: the international build.
-    for (int16_t n = 0; n < 5; ++n) {
-        const uint8_t* flag = flag_bitmaps[n];
-        bool wanted = build_kind == BUILD_INTERNATIONAL && n != LANG_GERMAN;
+    for (int16_t n = 0; n < LANGUAGE_COUNT; ++n) {
+        const uint8_t* flag = build.flags[n];
+        bool wanted = KT_TEST_BUILD == 0 && n != LANG_GERMAN && n != LANG_DUTCH;
         ASSERT_EQ(flag != nullptr, wanted) << "language " << n;
         if (flag) {
             EXPECT_EQ(flag[0] | flag[1] << 8, 64) << "language " << n;
@@ -161,39 +168,39 @@ TEST(MessageTables, OnlyTheBuildsOwnTablesArePresent) {
     }
 }
 
+// The tools know a build by its row in the root list; the installer by its
+// record. Both must name the same languages.
+TEST(BuildParameters, LanguagesAreThoseOfTheBuildsRow) {
+    EXPECT_TRUE(archive_letters_are(build, KT_ROW_LETTERS)) << "the row's letters are " << KT_ROW_LETTERS;
+}
+
 TEST(BuildParameters, ArchiveNameDirectoryAndLanguageCodes) {
     const char* const codes[] = {"ENG", "FRE", "GER", "SPA", "ITA", "NL"};
-    int entries = build_kind == BUILD_DUTCH ? 6 : 5;
-    for (int n = 0; n < entries; ++n) EXPECT_STREQ(language_codes[n], codes[n]);
-    switch (build_kind) {
-    case BUILD_INTERNATIONAL:
-        EXPECT_EQ(KT_TEST_BUILD, 0);
-        EXPECT_STREQ(language_letters, "EFGSI");
-        EXPECT_STREQ(archive_template, "KESTR_Ed.CMP");
-        EXPECT_STREQ(default_dir_name, "KESTRANE");
-        EXPECT_EQ(allowed_languages, 0x1B);
+    int entries = KT_TEST_BUILD == 2 ? 6 : 5;
+    for (int n = 0; n < entries; ++n) EXPECT_STREQ(build.language_codes[n], codes[n]);
+    switch (KT_TEST_BUILD) {
+    case 0:
+        EXPECT_STREQ(build.language_letters, "EFGSI");
+        EXPECT_STREQ(build.archive_template, "KESTR_Ed.CMP");
+        EXPECT_STREQ(build.default_dir_name, "KESTRANE");
         break;
-    case BUILD_GERMAN:
-        EXPECT_EQ(KT_TEST_BUILD, 1);
-        EXPECT_EQ(build_language, LANG_GERMAN);
-        EXPECT_STREQ(language_letters, "EFGSI");
-        EXPECT_STREQ(archive_template, "KESTR_Gd.CMP");
-        EXPECT_STREQ(default_dir_name, "ORLAVEN");
-        EXPECT_EQ(drive_list_rect[0], 128);
-        EXPECT_EQ(drive_list_rect[2], 384);
+    case 1:
+        EXPECT_STREQ(build.language_letters, "EFGSI");
+        EXPECT_STREQ(build.archive_template, "KESTR_Gd.CMP");
+        EXPECT_STREQ(build.default_dir_name, "ORLAVEN");
+        EXPECT_EQ(build.drive_list_rect[0], 128);
+        EXPECT_EQ(build.drive_list_rect[2], 384);
         break;
-    case BUILD_DUTCH:
-        EXPECT_EQ(KT_TEST_BUILD, 2);
-        EXPECT_EQ(build_language, LANG_DUTCH);
-        EXPECT_STREQ(language_letters, "EFGSID");
-        EXPECT_STREQ(archive_template, "KESTR_ld.CMP");
-        EXPECT_STREQ(default_dir_name, "KESTRANE");
-        EXPECT_EQ(size_box_x[0], 24);
-        EXPECT_EQ(size_band_rect[2], 608);
+    case 2:
+        EXPECT_STREQ(build.language_letters, "EFGSID");
+        EXPECT_STREQ(build.archive_template, "KESTR_ld.CMP");
+        EXPECT_STREQ(build.default_dir_name, "KESTRANE");
+        EXPECT_EQ(build.size_box_x[0], 24);
+        EXPECT_EQ(build.size_band_rect[2], 608);
         break;
     }
     // The size labels sit 24 pixels right of their boxes in every build.
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(size_label_x[i], size_box_x[i] + 24);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(build.size_label_x[i], build.size_box_x[i] + 24);
 }
 
 }  // namespace

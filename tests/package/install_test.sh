@@ -2,10 +2,12 @@
 # `cmake --install` into a scratch prefix, and `cpack -G DEB` unpacked into
 # a scratch root: each holds the programs, the README and the guides, and
 # the demo runs from there with no file of the build folder.
-# Usage: install_test.sh BUILD_DIR SOURCE_DIR
+# Usage: install_test.sh BUILD_DIR SOURCE_DIR PROGRAM...   (the installer builds' programs)
 set -euo pipefail
 build=$1
 source=$2
+shift 2
+programs=("$@" cmptool)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() {
@@ -16,8 +18,8 @@ fail() {
 # The files a prefix must hold, then the demo run from it.
 check_prefix() {
   local prefix=$1
-  for f in bin/install bin/install_de bin/install_nl bin/cmptool; do
-    [ -x "$prefix/$f" ] || fail "$prefix/$f is missing"
+  for f in "${programs[@]}"; do
+    [ -x "$prefix/bin/$f" ] || fail "$prefix/bin/$f is missing"
   done
   for f in share/doc/kestrane-cd/README.md share/doc/kestrane-cd/docs/installer.md \
     share/kestrane-cd/demo_cd/KESTR_E1.CMP; do

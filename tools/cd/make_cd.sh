@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Lays out one installer build's CD root and makes its ISO 9660 image.
 #   make_cd.sh BUILD AUTORUN_EXE INSTALL_EXE ARCHIVES FOLDER ISO
-# BUILD is intl, de or nl; ARCHIVES a folder holding that build's
+# BUILD is a build of the root CMakeLists.txt's list (intl, de, nl);
+# ARCHIVES a folder holding that build's
 # KESTR_<letter><size>.CMP (others there are left out). FOLDER gets
 # AUTORUN.EXE, AUTORUN.INF, INSTALL.EXE, README.TXT, UPDATES.TXT and the
 # archives, all named upper case 8.3; ISO is that folder as an image with
@@ -33,13 +34,15 @@ own_text() {
 }
 readme=${KT_CD_README:-$(own_text readme)} updates=${KT_CD_UPDATES:-$(own_text updates)}
 
-# The languages each build unpacks, by archive letter, and the game's name.
-case $build in
-  intl) letters="E F S I" label=Kestrane ;;
-  de) letters="G" label=Orlaven ;;
-  nl) letters="D" label=Kestrane ;;
-  *) fail "the build is intl, de or nl, not \"$build\"" ;;
-esac
+# The build's row in the root CMakeLists.txt, the one list of the builds,
+# split as CMake splits it: build, program, game, title, description, then
+# its languages as LETTER=Language.
+rows=$(grep -E '^kt_installer_build\(.*\)$' "$here/../../CMakeLists.txt" | sed -E 's/^kt_installer_build\((.*)\)$/\1/')
+row=$(awk -v build="$build" '$1 == build' <<<"$rows")
+[ -n "$row" ] || fail "the build is one of $(cut -d' ' -f1 <<<"$rows" | tr '\n' ' ')not \"$build\""
+mapfile -t fields < <(xargs -n1 <<<"$row")
+label=${fields[2]}
+letters=$(printf '%s\n' "${fields[@]:5}" | cut -d= -f1 | tr '\n' ' ')
 
 sources=("$autorun" "$install" "$readme" "$updates")
 for letter in $letters; do

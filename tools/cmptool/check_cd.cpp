@@ -8,6 +8,7 @@
 #include "cmp_reader.h"
 #include "extract/archive_format.h"
 #include "file_checks.h"
+#include "installer_builds.h"
 #include "pack_names.h"
 
 namespace fs = std::filesystem;
@@ -31,11 +32,7 @@ struct CdBuild {
     std::vector<Language> languages;
 };
 
-const CdBuild cd_builds[] = {
-    {"intl", "the international build", "install", {{'E', "English"}, {'F', "French"}, {'S', "Spanish"}, {'I', "Italian"}}},
-    {"de", "the German build", "install_de", {{'G', "German"}}},
-    {"nl", "the Dutch build", "install_nl", {{'D', "Dutch"}}},
-};
+const CdBuild cd_builds[] = {KT_CD_BUILDS};
 
 // The autorun's internal name in its version block.
 constexpr const char* AUTORUN_NAME = "Autorun";
@@ -272,7 +269,7 @@ int check_cd_command(const std::vector<std::string>& args) {
         if (args[1] == b.name)
             build = &b;
     if (build == nullptr) {
-        std::fprintf(stderr, "cmptool: check-cd: the build is intl, de or nl, not \"%s\"\n", args[1].c_str());
+        std::fprintf(stderr, "cmptool: check-cd: the build is " KT_BUILD_NAMES ", not \"%s\"\n", args[1].c_str());
         return 2;
     }
     std::error_code ec;

@@ -8,6 +8,7 @@
 #include "check_cd.h"
 #include "cmp_archive.h"
 #include "cmp_reader.h"
+#include "installer_builds.h"
 #include "pack_command.h"
 #include "platform/cp437.h"
 #include "tool_output.h"
@@ -24,7 +25,8 @@ const char usage[] =
     "       cmptool list ARCHIVE                      name, size and CRC of each entry\n"
     "       cmptool test ARCHIVE                      decode everything, check every CRC\n"
     "       cmptool unpack ARCHIVE FOLDER             write the files as the installer does\n"
-    "       cmptool check-cd FOLDER BUILD             is FOLDER a complete CD for BUILD (intl, de, nl)\n"
+    "       cmptool check-cd FOLDER BUILD             is FOLDER a complete CD for BUILD (" KT_BUILD_NAMES
+    ")\n"
     "       cmptool --help\n"
     "\n"
     "Names are stored relative to FOLDER in code page 437, upper case, with '\\'\n"

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "extract/archive_format.h"
+#include "installer_builds.h"
 #include "platform/cp437.h"
 #include "platform/drives.h"
 
@@ -118,7 +119,7 @@ bool archive_name_looked_for(const std::string& file_name) {
     std::string n;
     for (char c : file_name)
         n += upper(c);
-    return n.size() == 12 && n.rfind("KESTR_", 0) == 0 && std::strchr("EFGSID", n[6]) != nullptr && n[6] != 0 &&
+    return n.size() == 12 && n.rfind("KESTR_", 0) == 0 && std::strchr(KT_ARCHIVE_LETTERS, n[6]) != nullptr && n[6] != 0 &&
            n[7] >= '1' && n[7] <= '3' && n.compare(8, 4, ".CMP") == 0;
 }
 

@@ -9,7 +9,8 @@
 #include <cstdio>
 
 #include "extract/archive_format.h"
-#include "flow/flow.h"
+#include "spine/fatal_error.h"
+#include "spine/state.h"
 
 namespace fs = std::filesystem;
 

@@ -4,9 +4,11 @@
 
 #include "extract/extract.h"
 #include "extract/unpack_state.h"
-#include "flow/flow.h"
 #include "gfx/display.h"
 #include "gfx/input.h"
+#include "lang/lang.h"
+#include "spine/fatal_error.h"
+#include "spine/state.h"
 
 StandinCounters standin_counters;
 std::function<void()> on_event_turn;
@@ -16,6 +18,8 @@ void fatal_error(int16_t code, const char* arg) {
     throw FatalError{code, arg ? arg : "(none)", arg != nullptr};
 }
 
+namespace {
+
 // As the installation screen does: the name is shown in upper case, changed
 // in place after the file's first bytes are written.
 void draw_progress() {
@@ -24,6 +28,8 @@ void draw_progress() {
         if (*c >= 'a' && *c <= 'z')
             *c = static_cast<char>(*c - 'a' + 'A');
 }
+
+}  // namespace
 
 void event_turn() {
     ++standin_counters.event_turns;
@@ -38,6 +44,9 @@ void flip_page() {
 }
 
 void standins_reset() {
+    current_build = &build_parameters;
+    language_index = first_language(build_parameters);
+    messages = build_parameters.language_tables[language_index];
     screen_result = 0;
     current_screen = 3;
     std::strcpy(start_dir, "C:\\");
@@ -52,7 +61,7 @@ void standins_reset() {
 
 bool run_install_caught(FatalError* error) {
     try {
-        run_install();
+        run_install(draw_progress);
         return false;
     } catch (const FatalError& e) {
         *error = e;

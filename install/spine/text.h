@@ -1,5 +1,5 @@
-// Bounded copies into the installer's fixed text buffers: the text is cut to
-// fit and always ends with a NUL.
+// Writing into the installer's fixed text buffers: the text is cut to fit and
+// always ends with a NUL.
 #pragma once
 
 #include <cstddef>
@@ -15,3 +15,6 @@ inline void append_text(char* out, const char* text, size_t size) {
     while (used < size && out[used] != '\0') ++used;
     if (used < size) copy_text(out + used, text, size - used);
 }
+
+// printf into a buffer of `size` bytes, the formats being message texts.
+void format_text(char* out, unsigned size, const char* format, ...);
