@@ -19,7 +19,7 @@ extern WorkBlock work;
 extern char archive_name[13];
 extern char archive_path[80];
 extern dos_handle archive_handle;
-extern dos_handle out_handle;  // -1 while no output file is open
+extern dos_handle out_handle;     // -1 while no output file is open
 extern void (*paint_progress)();  // what run_install was given
 
 void set_archive_name();
