@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos_names.h"
 #include "platform/host_fs.h"
 
 namespace kt {
@@ -98,8 +99,5 @@ private:
     std::array<std::optional<Drive>, DRIVE_COUNT> drives_;
     int current_ = 2;
 };
-
-// DOS's view of a host name: code page 437, ASCII letters upper case.
-std::string dos_name(const std::string& host_name);
 
 }  // namespace kt
