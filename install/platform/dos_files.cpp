@@ -186,10 +186,17 @@ uint16_t DosFiles::create(const char* path, uint16_t attributes, dos_handle* han
 uint16_t DosFiles::create(uint16_t found, const ResolvedPath& r, uint16_t attributes, dos_handle* handle) {
     if (!handle) return DOSERR_INVALID_FUNCTION;
     if (uint16_t err = writable_target(found, r)) return err;
-    // Only a regular file is ever opened: a FIFO or a device would block or
-    // swallow the data.
+    // Only a file DOS may write is replaced: a folder, a FIFO, a device and
+    // a read-only file stay (a link never gets here: the lookup refused it).
     if (r.exists && (r.entry.kind != EntryKind::File || r.entry.read_only)) return DOSERR_ACCESS_DENIED;
     if (!free_slot()) return DOSERR_TOO_MANY_OPEN;
+    // The old entry goes and a new file takes its name: an existing file is
+    // never opened for writing, so a hard link is replaced as an entry and
+    // the file it shares with another name stays as it was.
+    if (r.exists) {
+        if (HostError err = fs_.remove(r.folder->get(), r.name); err != HostError::None && err != HostError::NotFound)
+            return host_to_dos(err, DOSERR_ACCESS_DENIED);
+    }
     HostHandle file = NO_HOST_HANDLE;
     if (HostError err = fs_.create_file(r.folder->get(), r.name, attributes & DOS_ATTR_READONLY, file);
         err != HostError::None)

@@ -78,7 +78,7 @@ TEST_F(HostFsContract, LinksAreNeverFollowed) {
         EXPECT_EQ(e.kind, kt::EntryKind::Link);
         EXPECT_EQ(host->open_folder(root, name, h), HostError::IsLink);
         EXPECT_EQ(host->open_file(root, name, kt::HostAccess::Read, h), HostError::IsLink);
-        EXPECT_EQ(host->create_file(root, name, false, h), HostError::IsLink);
+        EXPECT_EQ(host->create_file(root, name, false, h), HostError::Exists);
     }
     EXPECT_TRUE(fs::is_empty(dir / "outside"));
     EXPECT_FALSE(fs::exists(dir / "nowhere"));
@@ -97,7 +97,7 @@ TEST_F(HostFsContract, OnlyRegularFilesOpenAndNoneBlocks) {
     kt::HostHandle h;
     EXPECT_EQ(host->open_file(root, "fifo", kt::HostAccess::Read, h), HostError::NotRegular);
     EXPECT_EQ(host->open_file(root, "fifo", kt::HostAccess::Write, h), HostError::NotRegular);
-    EXPECT_EQ(host->create_file(root, "fifo", false, h), HostError::NotRegular);
+    EXPECT_EQ(host->create_file(root, "fifo", false, h), HostError::Exists);
     EXPECT_EQ(host->open_file(root, "Folder", kt::HostAccess::Read, h), HostError::NotRegular);
 }
 
@@ -110,11 +110,10 @@ TEST_F(HostFsContract, NamesThatCameAfterTheListing) {
     write_file(dir / "root/late.txt", "late");
     const bool fifo = mkfifo((dir / "root/latefifo").c_str(), 0666) == 0;
     kt::HostHandle f;
-    ASSERT_EQ(host->create_file(root, "late.txt", false, f), HostError::None);
-    host->close(f);
-    EXPECT_EQ(read_file(dir / "root/late.txt"), "");  // emptied, as a present file is
+    EXPECT_EQ(host->create_file(root, "late.txt", false, f), HostError::Exists);
+    EXPECT_EQ(read_file(dir / "root/late.txt"), "late");  // taken, as a present file is
     if (fifo) {
-        EXPECT_EQ(host->create_file(root, "latefifo", false, f), HostError::NotRegular);
+        EXPECT_EQ(host->create_file(root, "latefifo", false, f), HostError::Exists);
     }
     host->take_changes();
     for (const char* name : {"late.txt", "LATE.TXT", "Late.Txt", "file.txt", "FOLDER"}) {
@@ -132,7 +131,8 @@ TEST_F(HostFsContract, NamesThatCameAfterTheListing) {
 
 TEST_F(HostFsContract, FilesReadWriteSeekTruncate) {
     kt::HostHandle f;
-    ASSERT_EQ(host->create_file(root, "file.txt", false, f), HostError::None);  // emptied
+    ASSERT_EQ(host->remove(root, "file.txt"), HostError::None);
+    ASSERT_EQ(host->create_file(root, "file.txt", false, f), HostError::None);
     size_t done = 0;
     ASSERT_EQ(host->write(f, "0123456789", 10, done), HostError::None);
     EXPECT_EQ(done, 10u);

@@ -1,8 +1,8 @@
 // The host file system on POSIX hosts: every name opened with openat() and
 // friends relative to an open folder, links never followed (O_NOFOLLOW,
 // AT_SYMLINK_NOFOLLOW), files opened without blocking and kept only when
-// they are regular. Listings and folders kept between calls come from the
-// host's FolderKeeper (host_fs_posix.h).
+// they are regular, new files made only with O_EXCL. Listings and folders
+// kept between calls come from the host's FolderKeeper (host_fs_posix.h).
 #include "platform/posix/host_fs_posix.h"
 
 #include <fcntl.h>
@@ -139,22 +139,17 @@ public:
     HostError open_file(HostHandle dir, const std::string& name, HostAccess access, HostHandle& file) override {
         int flags = access == HostAccess::Read ? O_RDONLY : access == HostAccess::Write ? O_WRONLY
                                                                                         : O_RDWR;
-        return open_regular(dir, name, flags, false, file);
+        return open_regular(dir, name, flags, file);
     }
 
     HostError create_file(HostHandle dir, const std::string& name, bool read_only, HostHandle& file) override {
-        // A name the kept list lacks is made new: what O_EXCL makes is an
-        // empty regular file, with nothing to check or cut. Should the name
-        // have come meanwhile, the usual way takes over.
-        if (known_absent(dir, name)) {
-            int fd = openat(fd_of(dir), name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
-                            read_only ? 0444 : 0666);
-            if (fd >= 0) {
-                file = fd;
-                return HostError::None;
-            }
-        }
-        return open_regular(dir, name, O_RDWR | O_CREAT, read_only, file);
+        // O_EXCL follows no link: a link there, even one that leads nowhere,
+        // is a name taken. What it makes is an empty regular file.
+        file = NO_HOST_HANDLE;
+        int fd = openat(fd_of(dir), name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, read_only ? 0444 : 0666);
+        if (fd < 0) return from_errno(errno);
+        file = fd;
+        return HostError::None;
     }
 
     HostError read(HostHandle file, void* buffer, size_t count, size_t& done) override {
@@ -257,13 +252,10 @@ private:
     }
 
     // O_NONBLOCK: opening a FIFO or a device must neither wait for a peer
-    // nor have an effect; only a regular file is kept. A file is emptied
-    // only once it is known to be one.
-    static HostError open_regular(HostHandle dir, const std::string& name, int flags, bool read_only,
-                                  HostHandle& file) {
+    // nor have an effect; only a regular file is kept.
+    static HostError open_regular(HostHandle dir, const std::string& name, int flags, HostHandle& file) {
         file = NO_HOST_HANDLE;
-        int fd = openat(fd_of(dir), name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
-                        read_only ? 0444 : 0666);
+        int fd = openat(fd_of(dir), name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) {
             HostError err = link_or(errno, dir, name);
             return err == HostError::NotFolder ? HostError::NotFound : err;
@@ -274,11 +266,6 @@ private:
             return HostError::NotRegular;
         }
         // O_NONBLOCK stays: it changes nothing for a regular file.
-        if ((flags & O_CREAT) && st.st_size != 0 && ftruncate(fd, 0) != 0) {
-            HostError err = from_errno(errno);
-            ::close(fd);
-            return err;
-        }
         file = fd;
         return HostError::None;
     }
