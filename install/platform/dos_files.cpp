@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/cp437.h"
+#include "platform/dos_names.h"
 
 namespace kt {
 
@@ -61,8 +62,6 @@ void split_name(const std::string& s, std::string& base, std::string& ext) {
     }
 }
 
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
-
 bool match_part(const std::string& pat, const std::string& s) {
     for (size_t i = 0; i < pat.size(); ++i) {
         if (pat[i] == '*') return true;
@@ -70,7 +69,7 @@ bool match_part(const std::string& pat, const std::string& s) {
             if (pat[i] != '?') return false;
             continue;
         }
-        if (pat[i] != '?' && upper(pat[i]) != upper(s[i])) return false;
+        if (pat[i] != '?' && ascii_upper(pat[i]) != ascii_upper(s[i])) return false;
     }
     return s.size() <= pat.size();
 }
@@ -85,10 +84,12 @@ void put_dos_time(HostFs& fs, int64_t mtime, DosFindData& f) {
 
 // The find-first record of one host entry, when it matches the pattern and
 // the attributes asked for. Links are not listed: they are never followed.
+// Nor is a name DOS cannot be given whole: cut to fit, it would lead
+// nowhere or to another file.
 std::optional<DosFindData> describe_entry(HostFs& fs, HostHandle folder, const std::string& host_name,
                                           const Drive& d, uint16_t attributes, const std::string& pattern) {
-    if (host_name.empty() || host_name[0] == '.') return std::nullopt;  // not a DOS name
-    std::string name = dos_name(host_name);
+    if (!fits_dos_name(host_name)) return std::nullopt;
+    const std::string name = dos_name(host_name);
     if (!dos_pattern_match(pattern, name)) return std::nullopt;
     HostEntry e;
     if (fs.stat(folder, host_name, e) != HostError::None) return std::nullopt;
@@ -100,7 +101,7 @@ std::optional<DosFindData> describe_entry(HostFs& fs, HostHandle folder, const s
     if (!is_dir && (d.cdrom || e.read_only)) f.attributes |= DOS_ATTR_READONLY;
     put_dos_time(fs, e.mtime, f);
     f.size = is_dir ? 0 : static_cast<uint32_t>(std::min<uint64_t>(e.size, 0xFFFFFFFFu));
-    std::memcpy(f.name, name.data(), std::min<size_t>(name.size(), 12));
+    std::memcpy(f.name, name.data(), name.size());
     return f;
 }
 
@@ -185,10 +186,17 @@ uint16_t DosFiles::create(const char* path, uint16_t attributes, dos_handle* han
 uint16_t DosFiles::create(uint16_t found, const ResolvedPath& r, uint16_t attributes, dos_handle* handle) {
     if (!handle) return DOSERR_INVALID_FUNCTION;
     if (uint16_t err = writable_target(found, r)) return err;
-    // Only a regular file is ever opened: a FIFO or a device would block or
-    // swallow the data.
+    // Only a file DOS may write is replaced: a folder, a FIFO, a device and
+    // a read-only file stay (a link never gets here: the lookup refused it).
     if (r.exists && (r.entry.kind != EntryKind::File || r.entry.read_only)) return DOSERR_ACCESS_DENIED;
     if (!free_slot()) return DOSERR_TOO_MANY_OPEN;
+    // The old entry goes and a new file takes its name: an existing file is
+    // never opened for writing, so a hard link is replaced as an entry and
+    // the file it shares with another name stays as it was.
+    if (r.exists) {
+        if (HostError err = fs_.remove(r.folder->get(), r.name); err != HostError::None && err != HostError::NotFound)
+            return host_to_dos(err, DOSERR_ACCESS_DENIED);
+    }
     HostHandle file = NO_HOST_HANDLE;
     if (HostError err = fs_.create_file(r.folder->get(), r.name, attributes & DOS_ATTR_READONLY, file);
         err != HostError::None)

@@ -1,27 +1,13 @@
 #include "platform/drives.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "platform/cp437.h"
+#include "platform/dos_names.h"
 #include "platform/pc.h"
 
 namespace kt {
 namespace {
-
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
-
-std::string upper(std::string s) {
-    for (char& c : s) c = upper(c);
-    return s;
-}
-
-bool same_ignoring_case(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (upper(a[i]) != upper(b[i])) return false;
-    return true;
-}
 
 // True when `path` is `root` or lies below it. Canonical host paths use
 // '/'; a root that ends in it is a file system's root ("/", or "C:/" on
@@ -33,24 +19,13 @@ bool inside(const std::string& path, const std::string& root) {
            path[root.size()] == '/';
 }
 
-// Characters DOS refuses in a name.
-bool valid_name(const std::string& name, bool wildcards) {
-    if (name.empty()) return false;
-    for (char ch : name) {
-        auto c = static_cast<unsigned char>(ch);
-        if (c < 0x20 || std::strchr("\"+,/:;<=>[\\]|", c)) return false;
-        if (!wildcards && (c == '*' || c == '?')) return false;
-    }
-    return true;
-}
-
 // The first name in the folder's own order that equals `name` whatever its
 // case; only asked once both the exact and the upper-case spelling failed.
 std::optional<std::string> listed_spelling(HostFs& fs, HostHandle dir, const std::string& name) {
     const std::vector<std::string>* names = fs.names(dir);
     if (!names) return std::nullopt;
     for (const std::string& entry : *names)
-        if (same_ignoring_case(entry, name)) return entry;
+        if (same_dos_name(entry, name)) return entry;
     return std::nullopt;
 }
 
@@ -62,7 +37,7 @@ std::optional<std::string> listed_spelling(HostFs& fs, HostHandle dir, const std
 std::optional<std::string> find_entry(HostFs& fs, HostHandle dir, const std::string& name, HostEntry& entry) {
     if (fs.known_absent(dir, name)) return std::nullopt;
     if (fs.stat(dir, name, entry) == HostError::None) return name;
-    std::string up = upper(name);
+    std::string up = ascii_upper(name);
     if (up != name && fs.stat(dir, up, entry) == HostError::None) return up;
     auto listed = listed_spelling(fs, dir, name);
     if (listed && fs.stat(dir, *listed, entry) != HostError::None) return std::nullopt;  // gone meanwhile
@@ -83,7 +58,7 @@ uint16_t open_folder(HostFs& fs, HostHandle dir, const std::string& name, std::s
     };
     int r = answer(fs.open_folder(dir, name, out), name);
     if (r >= 0) return static_cast<uint16_t>(r);
-    std::string up = upper(name);
+    std::string up = ascii_upper(name);
     if (up != name && (r = answer(fs.open_folder(dir, up, out), up)) >= 0) return static_cast<uint16_t>(r);
     auto listed = listed_spelling(fs, dir, name);
     if (!listed) return DOSERR_PATH_NOT_FOUND;
@@ -122,10 +97,6 @@ size_t textual_names(const std::string& path, const std::vector<std::string>& cw
 }  // namespace
 
 DosDrives::DosDrives(std::shared_ptr<HostFs> fs) : fs_(fs ? std::move(fs) : make_host_fs()) {}
-
-std::string dos_name(const std::string& host_name) { return upper(utf8_to_cp437(host_name)); }
-
-bool dos_name_valid(const std::string& name) { return valid_name(name, false); }
 
 bool DosDrives::map(int number, const std::string& folder, bool cdrom) {
     if (number < 2 || number >= DRIVE_COUNT) return false;
@@ -183,7 +154,7 @@ uint16_t DosDrives::resolve_path(const char* dos_path, ResolvedPath& out, bool p
     if (path.empty() || path.size() > DOS_PATH_MAX) return DOSERR_PATH_NOT_FOUND;
     int number = current_;
     if (path.size() >= 2 && path[1] == ':') {
-        char letter = upper(path[0]);
+        char letter = ascii_upper(path[0]);
         if (letter < 'A' || letter > 'Z') return DOSERR_PATH_NOT_FOUND;
         number = letter - 'A';
         path.erase(0, 2);
@@ -204,7 +175,7 @@ uint16_t DosDrives::resolve_path(const char* dos_path, ResolvedPath& out, bool p
         bool last = i + 1 == names.size();
         std::string name = names[i];
         if (i >= known) {
-            if (!valid_name(name, pattern && last)) return DOSERR_PATH_NOT_FOUND;
+            if (!valid_dos_characters(name, pattern && last)) return DOSERR_PATH_NOT_FOUND;
             if (last && pattern) {
                 // `folder` is the folder to search, `last` the pattern.
                 out.last = name;
@@ -238,7 +209,7 @@ uint16_t DosDrives::resolve_path(const char* dos_path, ResolvedPath& out, bool p
             found = find_entry(*fs_, out.folder->get(), name, entry);
         out.last = names[i];
         if (!found) {
-            out.name = upper(name);
+            out.name = ascii_upper(name);
             out.parts.push_back(out.name);
             out.host = below(out.name);
             out.exists = out.is_dir = false;

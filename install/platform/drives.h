@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos_names.h"
 #include "platform/host_fs.h"
 
 namespace kt {
@@ -98,12 +99,5 @@ private:
     std::array<std::optional<Drive>, DRIVE_COUNT> drives_;
     int current_ = 2;
 };
-
-// DOS's view of a host name: code page 437, ASCII letters upper case.
-std::string dos_name(const std::string& host_name);
-// Whether DOS takes `name` (code page 437) as one name of a path it makes or
-// opens: not empty, no control character, none of " + , / : ; < = > [ \ ] |
-// and no wildcard.
-bool dos_name_valid(const std::string& name);
 
 }  // namespace kt

@@ -1,15 +1,24 @@
 // The host's file system as the DOS drives use it: folders and files opened
 // one name at a time relative to an open folder, so that what a lookup
-// checked is what a later call reaches. Written once per host
-// (posix/host_fs_posix.cpp); the DOS rules (drive map, case-insensitive
-// lookup, upper-case names, confinement, the CD-ROM's refusals, the caps,
-// find-first patterns) stay in drives.cpp and dos_files.cpp.
+// checked is what a later call reaches. Written once per host (posix/,
+// win32/); the DOS rules (drive map, case-insensitive lookup, upper-case
+// names, confinement, the CD-ROM's refusals, the caps, find-first
+// patterns) stay in drives.cpp and dos_files.cpp.
 //
 // Contract for every host:
 // - A `name` is one component in the open folder `dir`: never "", "." or
 //   "..", never holding a separator. A symbolic link (or another host's
 //   reparse point) named there is never followed: opening it gives IsLink,
-//   stat() describes the link itself.
+//   stat() describes the link itself. A link that the host's own calls
+//   show as a plain file is found out and counts as a link all the same.
+// - A name reaches only an entry whose own name is the same but for the
+//   case of ASCII letters (same_dos_name, dos_names.h): never an entry
+//   through its short 8.3 alias or through the host's folding of other
+//   letters. A host that keeps case apart reaches only the exact spelling.
+// - Nothing is written through an existing entry: create_file only makes
+//   new files, remove and rename act on the entry itself, so a hard link
+//   is never a way to another file and a link never moves or loses what it
+//   leads to.
 // - Handles are owned by the caller that received them and closed with
 //   close(); a folder handle stays valid while its folder is renamed.
 // - Only regular files are opened as files: anything else (a FIFO, a
@@ -103,8 +112,10 @@ public:
 
     // Opens an existing regular file.
     virtual HostError open_file(HostHandle dir, const std::string& name, HostAccess access, HostHandle& file) = 0;
-    // Opens a regular file for reading and writing, made when missing and
-    // emptied when present; `read_only` marks a newly made file so.
+    // Makes a new regular file, open for reading and writing; Exists when
+    // the name is taken, whatever takes it (a file, a folder, a link, even
+    // one that leads nowhere). `read_only` marks the new file so. Replacing
+    // a file is its removal first, the caller's choice.
     virtual HostError create_file(HostHandle dir, const std::string& name, bool read_only, HostHandle& file) = 0;
     // A full disk gives a short `done` and NoSpace.
     virtual HostError read(HostHandle file, void* buffer, size_t count, size_t& done) = 0;
@@ -115,9 +126,12 @@ public:
     // Closes a file or folder; a failure to write what was buffered shows.
     virtual HostError close(HostHandle handle) = 0;
 
+    // Removes the file `name` (a link itself, never what it leads to).
     virtual HostError remove(HostHandle dir, const std::string& name) = 0;
     virtual HostError make_folder(HostHandle dir, const std::string& name) = 0;
-    // Replaces `to` when it names a file (atomically where the host can).
+    // Moves the entry `from` itself: a link moves as a link (a host that
+    // could move only what it leads to refuses it with IsLink). Replaces
+    // `to` when it names a file (atomically where the host can).
     virtual HostError rename(HostHandle from_dir, const std::string& from, HostHandle to_dir,
                              const std::string& to) = 0;
 

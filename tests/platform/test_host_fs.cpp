@@ -4,7 +4,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#endif
+
 #include <algorithm>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -78,7 +84,7 @@ TEST_F(HostFsContract, LinksAreNeverFollowed) {
         EXPECT_EQ(e.kind, kt::EntryKind::Link);
         EXPECT_EQ(host->open_folder(root, name, h), HostError::IsLink);
         EXPECT_EQ(host->open_file(root, name, kt::HostAccess::Read, h), HostError::IsLink);
-        EXPECT_EQ(host->create_file(root, name, false, h), HostError::IsLink);
+        EXPECT_EQ(host->create_file(root, name, false, h), HostError::Exists);
     }
     EXPECT_TRUE(fs::is_empty(dir / "outside"));
     EXPECT_FALSE(fs::exists(dir / "nowhere"));
@@ -97,7 +103,7 @@ TEST_F(HostFsContract, OnlyRegularFilesOpenAndNoneBlocks) {
     kt::HostHandle h;
     EXPECT_EQ(host->open_file(root, "fifo", kt::HostAccess::Read, h), HostError::NotRegular);
     EXPECT_EQ(host->open_file(root, "fifo", kt::HostAccess::Write, h), HostError::NotRegular);
-    EXPECT_EQ(host->create_file(root, "fifo", false, h), HostError::NotRegular);
+    EXPECT_EQ(host->create_file(root, "fifo", false, h), HostError::Exists);
     EXPECT_EQ(host->open_file(root, "Folder", kt::HostAccess::Read, h), HostError::NotRegular);
 }
 
@@ -110,11 +116,10 @@ TEST_F(HostFsContract, NamesThatCameAfterTheListing) {
     write_file(dir / "root/late.txt", "late");
     const bool fifo = mkfifo((dir / "root/latefifo").c_str(), 0666) == 0;
     kt::HostHandle f;
-    ASSERT_EQ(host->create_file(root, "late.txt", false, f), HostError::None);
-    host->close(f);
-    EXPECT_EQ(read_file(dir / "root/late.txt"), "");  // emptied, as a present file is
+    EXPECT_EQ(host->create_file(root, "late.txt", false, f), HostError::Exists);
+    EXPECT_EQ(read_file(dir / "root/late.txt"), "late");  // taken, as a present file is
     if (fifo) {
-        EXPECT_EQ(host->create_file(root, "latefifo", false, f), HostError::NotRegular);
+        EXPECT_EQ(host->create_file(root, "latefifo", false, f), HostError::Exists);
     }
     host->take_changes();
     for (const char* name : {"late.txt", "LATE.TXT", "Late.Txt", "file.txt", "FOLDER"}) {
@@ -132,7 +137,8 @@ TEST_F(HostFsContract, NamesThatCameAfterTheListing) {
 
 TEST_F(HostFsContract, FilesReadWriteSeekTruncate) {
     kt::HostHandle f;
-    ASSERT_EQ(host->create_file(root, "file.txt", false, f), HostError::None);  // emptied
+    ASSERT_EQ(host->remove(root, "file.txt"), HostError::None);
+    ASSERT_EQ(host->create_file(root, "file.txt", false, f), HostError::None);
     size_t done = 0;
     ASSERT_EQ(host->write(f, "0123456789", 10, done), HostError::None);
     EXPECT_EQ(done, 10u);
@@ -165,6 +171,89 @@ TEST_F(HostFsContract, MakeRenameRemove) {
     EXPECT_EQ(host->remove(folder, "MOVED.TXT"), HostError::NotFound);
     host->close(folder);
     EXPECT_TRUE(fs::is_empty(dir / "root/NEW"));
+}
+
+// create_file makes only new files: whatever holds a name stays as it is.
+TEST_F(HostFsContract, CreateMakesOnlyNewFiles) {
+    kt::HostHandle f;
+    EXPECT_EQ(host->create_file(root, "file.txt", false, f), HostError::Exists);
+    EXPECT_EQ(host->create_file(root, "Folder", false, f), HostError::Exists);
+    EXPECT_EQ(read_file(dir / "root/file.txt"), "hello");
+    ASSERT_EQ(host->create_file(root, "NEW.TXT", false, f), HostError::None);
+    size_t done = 0;
+    ASSERT_EQ(host->write(f, "new", 3, done), HostError::None);
+    ASSERT_EQ(host->close(f), HostError::None);
+    EXPECT_EQ(read_file(dir / "root/NEW.TXT"), "new");
+    EXPECT_EQ(host->create_file(root, "NEW.TXT", false, f), HostError::Exists);
+    EXPECT_EQ(read_file(dir / "root/NEW.TXT"), "new");
+}
+
+// remove and rename act on the entry itself: a hard link's other name, and
+// whatever a link leads to, stay where they are as they are.
+TEST_F(HostFsContract, RemoveAndRenameActOnTheEntryItself) {
+    write_file(dir / "outside/victim.txt", "outside");
+    fs::create_hard_link(dir / "outside/victim.txt", dir / "root/hard.txt");
+    ASSERT_EQ(host->rename(root, "hard.txt", root, "MOVED.TXT"), HostError::None);
+    ASSERT_EQ(host->remove(root, "MOVED.TXT"), HostError::None);
+    EXPECT_FALSE(fs::exists(dir / "root/MOVED.TXT"));
+    EXPECT_EQ(read_file(dir / "outside/victim.txt"), "outside");
+}
+
+TEST_F(HostFsContract, LinksAreMovedAndRemovedAsLinks) {
+    KT_POSIX_HOST_ONLY("symbolic links need privileges on Windows");
+    write_file(dir / "outside/victim.txt", "outside");
+    fs::create_symlink(dir / "outside/victim.txt", dir / "root/filelink");
+    fs::create_symlink(dir / "outside/made.txt", dir / "root/dangling");
+    for (const char* name : {"filelink", "dangling"}) {
+        SCOPED_TRACE(name);
+        kt::HostHandle f;
+        EXPECT_EQ(host->create_file(root, name, false, f), HostError::Exists);
+        // Moved as a link, or refused by a host that could move only what
+        // it leads to.
+        std::string now = name;
+        const HostError moved = host->rename(root, name, root, "MOVED");
+        if (moved == HostError::None) now = "MOVED";
+        EXPECT_TRUE(moved == HostError::None || moved == HostError::IsLink);
+        EXPECT_TRUE(fs::is_symlink(dir / ("root/" + now)));
+        const HostError removed = host->remove(root, now);
+        EXPECT_TRUE(removed == HostError::None || removed == HostError::IsLink);
+        EXPECT_EQ(fs::is_symlink(dir / ("root/" + now)), removed != HostError::None);
+    }
+    EXPECT_EQ(read_file(dir / "outside/victim.txt"), "outside");
+    EXPECT_FALSE(fs::exists(dir / "outside/made.txt"));
+}
+
+// A name reaches only the entry of that name but for the case of ASCII
+// letters: never one the host's lookup folds alike in other letters, never
+// one through its short 8.3 alias.
+TEST_F(HostFsContract, NamesReachOnlyTheirOwnEntry) {
+    kt::HostEntry e;
+    kt::HostHandle h;
+    const std::string cafe = "caf\xC3\xA9.txt", other_folding = "caf\xC3\x89.txt";  // é, É
+    std::ofstream(fs::path(dir / "root") / fs::path(u8"caf\u00e9.txt"), std::ios::binary) << "cafe";
+    if (host->stat(root, cafe, e) == HostError::None) {
+        EXPECT_EQ(host->stat(root, other_folding, e), HostError::NotFound);
+        EXPECT_EQ(host->open_file(root, other_folding, kt::HostAccess::Read, h), HostError::NotFound);
+        EXPECT_EQ(host->remove(root, other_folding), HostError::NotFound);
+        EXPECT_EQ(host->rename(root, other_folding, root, "X.TXT"), HostError::NotFound);
+    }
+#ifdef _WIN32
+    write_file(dir / "root/GameDataFile.bin", "long");
+    char alias[MAX_PATH] = {};
+    const std::string full = fs::path(dir / "root/GameDataFile.bin").make_preferred().string();
+    const DWORD n = GetShortPathNameA(full.c_str(), alias, sizeof alias);
+    const std::string short_name = fs::path(std::string(alias, n)).filename().string();
+    if (n == 0 || short_name == "GameDataFile.bin") GTEST_SKIP() << "this file system makes no short names";
+    SCOPED_TRACE(short_name);
+    EXPECT_EQ(host->stat(root, short_name, e), HostError::NotFound);
+    EXPECT_EQ(host->open_file(root, short_name, kt::HostAccess::Write, h), HostError::NotFound);
+    EXPECT_EQ(host->open_folder(root, short_name, h), HostError::NotFound);
+    EXPECT_EQ(host->remove(root, short_name), HostError::NotFound);
+    EXPECT_EQ(host->rename(root, short_name, root, "X.BIN"), HostError::NotFound);
+    EXPECT_EQ(host->rename(root, "file.txt", root, short_name), HostError::Exists);
+    EXPECT_NE(host->create_file(root, short_name, false, h), HostError::None);
+    EXPECT_EQ(read_file(dir / "root/GameDataFile.bin"), "long");
+#endif
 }
 
 }  // namespace

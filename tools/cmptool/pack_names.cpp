@@ -6,7 +6,7 @@
 #include "extract/archive_format.h"
 #include "installer_builds.h"
 #include "platform/cp437.h"
-#include "platform/drives.h"
+#include "platform/dos_names.h"
 
 namespace cmp {
 
@@ -40,7 +40,7 @@ std::string part_problem(const std::string& part) {
         auto c = static_cast<unsigned char>(ch);
         if (c < 0x20 || c == 0x7F)
             return "the control character " + hex(c) + " is refused by DOS";
-        if (!kt::dos_name_valid(std::string(1, ch)))
+        if (!kt::valid_dos_characters(std::string(1, ch), false))
             return std::string("'") + ch + "' is a character DOS refuses in file names";
     }
     if (is_device(part))

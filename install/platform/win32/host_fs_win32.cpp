@@ -5,11 +5,20 @@
 // is never entered or opened. Host paths are UTF-8 to the shared code and
 // use '/' as the separator there ("C:/GAMES"), the ANSI code page and '\'
 // towards Windows.
+//
+// Windows' own lookup is kinder than DOS's rules: it matches a name in any
+// case, through a file's short 8.3 alias, and (under Wine) acts on what a
+// Unix link leads to while showing the link as a plain file. So every name
+// is looked up first and taken only when its own spelling is the one asked
+// for (same_dos_name), and a file whose final path is not its own place
+// counts as a link.
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
+#include "platform/dos_names.h"
 #include "platform/host_fs.h"
 #include "platform/win32/win32.h"
 
@@ -99,9 +108,9 @@ HostEntry entry_of(const WIN32_FIND_DATAA& f, const std::string& full) {
     return e;
 }
 
-// The entry called `name` in `folder`, with its own spelling; false when
-// there is none. FindFirstFile also matches wildcards, which no DOS name
-// the shared code passes here holds.
+// The entry a full path names as Windows finds it, with its own spelling;
+// false when there is none. FindFirstFile also matches wildcards, which no
+// name the shared code passes here holds.
 bool find(const std::string& full, WIN32_FIND_DATAA& found) {
     if (full.find_first_of("*?") != std::string::npos) return false;
     HANDLE h = FindFirstFileA(full.c_str(), &found);
@@ -110,10 +119,48 @@ bool find(const std::string& full, WIN32_FIND_DATAA& found) {
     return true;
 }
 
+// What a name in a folder leads to under the DOS rule: nothing, the entry
+// of that very name, or another entry that Windows matched through an
+// alias or its own case folding (which DOS must not reach by that name).
+enum class Match { None,
+                   Own,
+                   Other };
+
+Match find_named(const std::string& folder, const std::string& name, WIN32_FIND_DATAA& found) {
+    if (!find(below(folder, utf8_to_ansi(name)), found)) return Match::None;
+    return same_dos_name(ansi_to_utf8(found.cFileName), name) ? Match::Own : Match::Other;
+}
+
+// GetFinalPathNameByHandleA where Windows has it (Vista and later, and
+// Wine); before Vista Windows has no links to files either.
+using FinalPathFn = DWORD(WINAPI*)(HANDLE, LPSTR, DWORD, DWORD);
+FinalPathFn final_path_call() {
+    static const auto fn = optional_function_as<FinalPathFn>("kernel32.dll", "GetFinalPathNameByHandleA");
+    return fn;
+}
+
+// The path Windows reaches through an open handle, every link resolved,
+// without the "\\?\" prefix; false when it cannot tell.
+bool final_path(HANDLE h, std::string& out) {
+    char buf[2 * MAX_PATH + 8];
+    const FinalPathFn fn = final_path_call();
+    const DWORD n = fn ? fn(h, buf, sizeof buf, 0) : 0;
+    if (n == 0 || n >= sizeof buf) return false;
+    out.assign(buf, n);
+    if (out.rfind("\\\\?\\", 0) == 0) out.erase(0, 4);
+    return true;
+}
+
+constexpr DWORD SHARE_ALL = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
 struct Open {
-    bool folder = false;
+    Open(bool is_folder, std::string full, HANDLE h) : folder(is_folder), path(std::move(full)), file(h) {}
+    bool folder;
     std::string path;  // ANSI, '\' separators; a folder's is its handle
-    HANDLE file = INVALID_HANDLE_VALUE;
+    HANDLE file;
+    // A folder's final path, asked for once: "" until asked or unknown.
+    std::string final;
+    bool final_asked = false;
 };
 
 class Win32Fs final : public HostFs {
@@ -160,20 +207,20 @@ public:
     HostError open_folder(HostHandle dir, const std::string& name, HostHandle& folder) override {
         folder = NO_HOST_HANDLE;
         WIN32_FIND_DATAA f;
-        const std::string full = below(at(dir).path, utf8_to_ansi(name));
-        if (!find(full, f)) return HostError::NotFound;
+        if (find_named(at(dir).path, name, f) != Match::Own) return HostError::NotFound;
+        const std::string full = below(at(dir).path, f.cFileName);
         const HostEntry e = entry_of(f, full);
         if (e.kind == EntryKind::Link) return HostError::IsLink;
         if (e.kind != EntryKind::Folder) return HostError::NotFolder;
-        folder = add(Open{true, below(at(dir).path, f.cFileName), INVALID_HANDLE_VALUE});
+        folder = add(Open{true, full, INVALID_HANDLE_VALUE});
         return HostError::None;
     }
 
     HostError stat(HostHandle dir, const std::string& name, HostEntry& entry) override {
         WIN32_FIND_DATAA f;
-        const std::string full = below(at(dir).path, utf8_to_ansi(name));
-        if (!find(full, f)) return HostError::NotFound;
+        if (find_named(at(dir).path, name, f) != Match::Own) return HostError::NotFound;
         entry = entry_of(f, below(at(dir).path, f.cFileName));
+        if (entry.kind == EntryKind::File && leads_elsewhere(dir, f.cFileName)) entry.kind = EntryKind::Link;
         return HostError::None;
     }
 
@@ -218,19 +265,20 @@ public:
         const DWORD rights = access == HostAccess::Read    ? GENERIC_READ
                              : access == HostAccess::Write ? GENERIC_WRITE
                                                            : GENERIC_READ | GENERIC_WRITE;
-        return open_regular(dir, name, rights, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, file);
+        return open_regular(dir, name, rights, file);
     }
 
+    // CREATE_NEW makes a file or fails: whatever holds the name (a file, a
+    // folder, a link seen or unseen, another file's short alias) stays as
+    // it is.
     HostError create_file(HostHandle dir, const std::string& name, bool read_only, HostHandle& file) override {
+        file = NO_HOST_HANDLE;
+        const std::string full = below(at(dir).path, utf8_to_ansi(name));
         const DWORD attributes = read_only ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL;
-        HostError err = open_regular(dir, name, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS, attributes, file);
-        // Emptied only once it is known to be a regular file.
-        if (err == HostError::None && !SetEndOfFile(at(file).file)) {
-            err = last_error();
-            close(file);
-            file = NO_HOST_HANDLE;
-        }
-        return err;
+        HANDLE h = CreateFileA(full.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                               CREATE_NEW, attributes, nullptr);
+        if (h == INVALID_HANDLE_VALUE) return last_error();
+        return keep_regular(h, full, file);
     }
 
     HostError read(HostHandle file, void* buffer, size_t count, size_t& done) override {
@@ -285,8 +333,13 @@ public:
         return err;
     }
 
+    // DeleteFile under Wine deletes what a Unix link leads to: a link is
+    // refused, never removed that way.
     HostError remove(HostHandle dir, const std::string& name) override {
-        return DeleteFileA(below(at(dir).path, utf8_to_ansi(name)).c_str()) ? HostError::None : last_error();
+        WIN32_FIND_DATAA f;
+        if (find_named(at(dir).path, name, f) != Match::Own) return HostError::NotFound;
+        if (leads_elsewhere(dir, f.cFileName)) return HostError::IsLink;
+        return DeleteFileA(below(at(dir).path, f.cFileName).c_str()) ? HostError::None : last_error();
     }
 
     HostError make_folder(HostHandle dir, const std::string& name) override {
@@ -294,14 +347,24 @@ public:
                                                                                           : last_error();
     }
 
+    // MoveFileEx under Wine moves what a Unix link leads to, so a link is
+    // refused as the source; a name that is another file's alias is never
+    // a target to replace.
     HostError rename(HostHandle from_dir, const std::string& from, HostHandle to_dir, const std::string& to) override {
-        const std::string a = below(at(from_dir).path, utf8_to_ansi(from));
+        WIN32_FIND_DATAA f;
+        if (find_named(at(from_dir).path, from, f) != Match::Own) return HostError::NotFound;
+        if ((f.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
+            (!(f.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && leads_elsewhere(from_dir, f.cFileName)))
+            return HostError::IsLink;
+        const std::string a = below(at(from_dir).path, f.cFileName);
         const std::string b = below(at(to_dir).path, utf8_to_ansi(to));
+        WIN32_FIND_DATAA t;
+        const Match target = find_named(at(to_dir).path, to, t);
+        if (target == Match::Other) return HostError::Exists;
         if (MoveFileExA(a.c_str(), b.c_str(), MOVEFILE_REPLACE_EXISTING)) return HostError::None;
         if (GetLastError() != ERROR_CALL_NOT_IMPLEMENTED) return last_error();
         // Windows 98 has no replacing rename: the old file goes first.
-        WIN32_FIND_DATAA f;
-        if (find(b, f) && !(f.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !DeleteFileA(b.c_str()))
+        if (target == Match::Own && !(t.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !DeleteFileA(b.c_str()))
             return last_error();
         return MoveFileA(a.c_str(), b.c_str()) ? HostError::None : last_error();
     }
@@ -359,24 +422,69 @@ private:
     }
 
     // A reparse point is refused before anything opens it; a name that is a
-    // device (CON, NUL, COM1 in any folder) or a folder is no regular file.
-    HostError open_regular(HostHandle dir, const std::string& name, DWORD rights, DWORD disposition,
-                           DWORD attributes, HostHandle& file) {
+    // device (CON, NUL, COM1 in any folder) or a folder is no regular file;
+    // a file reached through a link Windows does not show is refused once
+    // its final path gives it away.
+    HostError open_regular(HostHandle dir, const std::string& name, DWORD rights, HostHandle& file) {
         file = NO_HOST_HANDLE;
-        const std::string full = below(at(dir).path, utf8_to_ansi(name));
         WIN32_FIND_DATAA f;
-        if (find(full, f)) {
+        const Match match = find_named(at(dir).path, name, f);
+        if (match == Match::Other) return HostError::NotFound;
+        const std::string full = below(at(dir).path, match == Match::Own ? f.cFileName : utf8_to_ansi(name));
+        if (match == Match::Own) {
             if (f.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) return HostError::IsLink;
             if (f.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return HostError::NotRegular;
-        } else if (disposition == OPEN_EXISTING) {
+        } else {
             // A device answers CreateFile without being listed in the folder.
             return GetFileAttributesA(full.c_str()) == INVALID_FILE_ATTRIBUTES ? HostError::NotFound
                                                                                : HostError::NotRegular;
         }
         // Shared as DOS shares: another program may read and write the file too.
-        HANDLE h = CreateFileA(full.c_str(), rights, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, disposition,
-                               attributes, nullptr);
+        HANDLE h = CreateFileA(full.c_str(), rights, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
         if (h == INVALID_HANDLE_VALUE) return last_error();
+        if (leads_elsewhere(dir, f.cFileName, h)) {
+            CloseHandle(h);
+            return HostError::IsLink;
+        }
+        return keep_regular(h, full, file);
+    }
+
+    // True when the file `own_name` of an open folder leads somewhere else
+    // (through `h`, when it is open already): Wine shows a Unix link to a
+    // file as a plain file, and only the file's final path, compared with
+    // its folder's, gives the link away. False where Windows cannot tell.
+    bool leads_elsewhere(HostHandle dir, const std::string& own_name, HANDLE h = INVALID_HANDLE_VALUE) {
+        if (!final_path_call()) return false;
+        const std::string& folder = folder_final(dir);
+        if (folder.empty()) return false;
+        std::string file;
+        if (h != INVALID_HANDLE_VALUE) return final_path(h, file) && !same_dos_name(file, below(folder, own_name));
+        h = CreateFileA(below(at(dir).path, own_name).c_str(), 0, SHARE_ALL, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (h == INVALID_HANDLE_VALUE) return false;
+        const bool known = final_path(h, file);
+        CloseHandle(h);
+        return known && !same_dos_name(file, below(folder, own_name));
+    }
+
+    const std::string& folder_final(HostHandle dir) {
+        static const std::string unknown;
+        if (dir < 0 || static_cast<size_t>(dir) >= open_.size() || !open_[dir]) return unknown;
+        Open& o = *open_[dir];
+        if (!o.final_asked) {
+            o.final_asked = true;
+            HANDLE h = CreateFileA(o.path.c_str(), 0, SHARE_ALL, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                                   nullptr);
+            if (h != INVALID_HANDLE_VALUE) {
+                if (!final_path(h, o.final)) o.final.clear();
+                CloseHandle(h);
+            }
+        }
+        return o.final;
+    }
+
+    // Keeps a handle just opened when it is a file on a disk.
+    HostError keep_regular(HANDLE h, const std::string& full, HostHandle& file) {
         if (GetFileType(h) != FILE_TYPE_DISK) {
             CloseHandle(h);
             return HostError::NotRegular;

@@ -1,0 +1,371 @@
+// What Linux offers for keeping folders between calls: listings read with
+// getdents64() and kept exact by inotify notices, and folders kept open
+// while their parent's watch says nothing about their name. Only local file
+// systems (told by fstatfs()) are watched: a network or user-space one may
+// change without a notice.
+#include <dirent.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "platform/dos_names.h"
+#include "platform/posix/host_fs_posix.h"
+
+namespace kt::posix {
+namespace {
+
+// Every name in the open folder `fd`, in its own order, read from its start
+// (a drive's root is listed again and again through one descriptor); false
+// when it cannot be read.
+bool read_names(int fd, std::vector<std::string>& names) {
+    names.clear();
+    if (lseek(fd, 0, SEEK_SET) != 0) return false;
+    alignas(dirent64) char buf[32768];
+    for (;;) {
+        ssize_t n = getdents64(fd, buf, sizeof buf);
+        if (n <= 0) return n == 0;
+        for (ssize_t at = 0; at < n;) {
+            const auto* e = reinterpret_cast<const dirent64*>(buf + at);
+            at += e->d_reclen;
+            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.emplace_back(e->d_name);
+        }
+    }
+}
+
+bool local_file_system(int fd) {
+    struct statfs fs;
+    if (fstatfs(fd, &fs) != 0) return false;
+    switch (static_cast<uint32_t>(fs.f_type)) {
+    case 0xEF53u:      // ext2, ext3, ext4
+    case 0x01021994u:  // tmpfs
+    case 0x9123683Eu:  // btrfs
+    case 0x58465342u:  // xfs
+        return true;
+    default:
+        return false;
+    }
+}
+
+// One inotify instance for the kept lists and the kept folders. A watch is
+// set once per folder and counted by its users. Only local file systems are
+// watched: a network or user-space one may change without a notice.
+class Notices {
+public:
+    Notices() = default;
+    ~Notices() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Notices(const Notices&) = delete;
+    Notices& operator=(const Notices&) = delete;
+
+    // A watch on the open folder `fd`, set before its names are relied on;
+    // -1 when none can be had.
+    int watch(int fd) {
+        if (fd_ == -2) fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (fd_ < 0 || !local_file_system(fd)) return -1;
+        int wd = inotify_add_watch(fd_, ("/proc/self/fd/" + std::to_string(fd)).c_str(), WATCHED);
+        if (wd >= 0) ++refs_[wd];
+        return wd;
+    }
+    void unwatch(int wd) {
+        auto it = refs_.find(wd);
+        if (it == refs_.end() || --it->second > 0) return;
+        refs_.erase(it);
+        inotify_rm_watch(fd_, wd);
+    }
+    // The kernel ended the watch (its folder is gone): no user may unwatch it.
+    void ended(int wd) { refs_.erase(wd); }
+    bool watching() const { return !refs_.empty(); }
+
+    // Every notice queued so far, to `on`; false when some were lost (the
+    // queue overflowed), and then every user must forget all it kept.
+    template <class On>
+    bool take(On&& on) {
+        if (fd_ < 0 || refs_.empty()) return true;
+        alignas(inotify_event) char buf[16384];
+        bool complete = true;
+        for (;;) {
+            ssize_t n = ::read(fd_, buf, sizeof buf);
+            if (n <= 0) return complete;  // EAGAIN: every notice taken
+            for (ssize_t at = 0; at < n;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(buf + at);
+                at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+                if (e->mask & IN_Q_OVERFLOW)
+                    complete = false;
+                else
+                    on(*e);
+                if (e->mask & IN_IGNORED) ended(e->wd);
+            }
+            // A read that left room for one more notice emptied the queue.
+            if (static_cast<size_t>(n) + sizeof(inotify_event) + NAME_MAX + 1 <= sizeof buf) return complete;
+        }
+    }
+
+private:
+    static constexpr uint32_t WATCHED =
+        IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+    int fd_ = -2;  // -2 until first used, -1 without notices
+    std::unordered_map<int, int> refs_;
+};
+
+// Names of host folders already read, kept exact by their watches: a kept
+// list is what a fresh scan would show (a change the notices cannot describe
+// exactly drops the folder, and the next question reads it again).
+class FolderNames {
+public:
+    explicit FolderNames(Notices& notices) : notices_(notices) {}
+
+    const std::vector<std::string>* names(int fd, dev_t dev, ino_t ino) {
+        if (Folder* f = kept(dev, ino)) return &f->names;
+        return read_folder(fd, dev, ino);
+    }
+
+    // True when the folder's list is kept and has no name that folds like
+    // `name`.
+    bool absent(dev_t dev, ino_t ino, const std::string& name) {
+        const Folder* f = kept(dev, ino);
+        return f && f->folds.find(ascii_upper(name)) == f->folds.end();
+    }
+
+    void notice(const inotify_event& e) {
+        size_t at = 0;
+        while (at < folders_.size() && folders_[at].watch != e.wd) ++at;
+        if (at == folders_.size()) return;
+        if (e.mask & (IN_IGNORED | IN_DELETE_SELF)) {
+            drop(at);
+            return;
+        }
+        if (e.len == 0) return;
+        Folder& f = folders_[at];
+        std::string name = e.name;  // the kernel pads it with NULs
+        const bool added = e.mask & (IN_CREATE | IN_MOVED_TO);
+        if (added == (f.exact.count(name) != 0)) return;  // already known either way
+        // Another spelling of the same name: which one a scan meets first is
+        // the folder's business, so read it again.
+        const std::string fold = ascii_upper(name);
+        auto spellings = f.folds.find(fold);
+        if (spellings != f.folds.end() && (added || spellings->second > 1)) {
+            drop(at);
+            return;
+        }
+        if (added) {
+            f.names.push_back(name);
+            f.exact.insert(name);
+            ++f.folds[fold];
+        } else {
+            f.names.erase(std::find(f.names.begin(), f.names.end(), name));
+            f.exact.erase(name);
+            f.folds.erase(spellings);
+        }
+    }
+
+    void forget_all() {
+        while (!folders_.empty()) drop(folders_.size() - 1);
+    }
+
+private:
+    struct Folder {
+        dev_t dev;
+        ino_t ino;
+        int watch;
+        uint64_t used;
+        std::vector<std::string> names;
+        // The same names, for questions that need no walk through them:
+        // each name, and how many names fold alike.
+        std::unordered_set<std::string> exact;
+        std::unordered_map<std::string, uint32_t> folds;
+    };
+    static constexpr size_t FOLDERS_KEPT = 128;
+
+    Folder* kept(dev_t dev, ino_t ino) {
+        for (Folder& f : folders_)
+            if (f.dev == dev && f.ino == ino) {
+                f.used = ++clock_;
+                return &f;
+            }
+        return nullptr;
+    }
+
+    const std::vector<std::string>* read_folder(int fd, dev_t dev, ino_t ino) {
+        // The watch is set on the folder actually open, before it is read:
+        // a change during the read shows in the list, in a notice, or both.
+        int watch = notices_.watch(fd);
+        if (!read_names(fd, scratch_)) {
+            if (watch >= 0) notices_.unwatch(watch);
+            return nullptr;
+        }
+        if (watch < 0) return &scratch_;
+        // The same watch again: the folder was kept under an identity it no
+        // longer has; the old list goes.
+        for (size_t at = 0; at < folders_.size(); ++at)
+            if (folders_[at].watch == watch) {
+                drop(at);
+                break;
+            }
+        if (folders_.size() >= FOLDERS_KEPT) {
+            auto oldest = std::min_element(folders_.begin(), folders_.end(),
+                                           [](const Folder& a, const Folder& b) { return a.used < b.used; });
+            drop(static_cast<size_t>(oldest - folders_.begin()));
+        }
+        Folder f{dev, ino, watch, ++clock_, std::move(scratch_), {}, {}};
+        scratch_.clear();
+        for (const std::string& name : f.names) {
+            f.exact.insert(name);
+            ++f.folds[ascii_upper(name)];
+        }
+        folders_.push_back(std::move(f));
+        return &folders_.back().names;
+    }
+
+    void drop(size_t at) {
+        notices_.unwatch(folders_[at].watch);
+        folders_.erase(folders_.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+
+    Notices& notices_;
+    uint64_t clock_ = 0;
+    std::vector<Folder> folders_;
+    std::vector<std::string> scratch_;  // the answer for a folder not kept
+};
+
+// Folders opened by name and kept open between calls, so that a path the
+// install walks again and again (C:\GAME\DATA\...) costs no system call
+// per folder. A kept folder stands for "the folder `name` in this parent"
+// only while the parent's watch has said nothing about that name: any
+// create, delete or move of it (a folder swapped for a link, say) drops it
+// at the next take_changes(), and the next open looks again.
+class KeptFolders {
+public:
+    explicit KeptFolders(Notices& notices) : notices_(notices) {}
+    ~KeptFolders() { forget_all(); }
+    KeptFolders(const KeptFolders&) = delete;
+    KeptFolders& operator=(const KeptFolders&) = delete;
+
+    // A kept folder's descriptor, lent to the caller (give it back with
+    // release()); -1 when none is kept.
+    int lend(dev_t pdev, ino_t pino, const std::string& name) {
+        for (Kept& k : kept_)
+            if (k.pino == pino && k.pdev == pdev && k.name == name) {
+                k.used = ++clock_;
+                ++lent_[k.fd];
+                return k.fd;
+            }
+        return -1;
+    }
+
+    // Keeps a folder just opened in the open folder `parent`; the caller's
+    // descriptor is then lent. Nothing is kept without a watch.
+    void keep(int parent, dev_t pdev, ino_t pino, const std::string& name, int fd, dev_t dev, ino_t ino) {
+        int watch = notices_.watch(parent);
+        if (watch < 0) return;
+        if (kept_.size() >= FOLDERS_KEPT) {
+            auto oldest = std::min_element(kept_.begin(), kept_.end(),
+                                           [](const Kept& a, const Kept& b) { return a.used < b.used; });
+            drop(static_cast<size_t>(oldest - kept_.begin()));
+        }
+        kept_.push_back(Kept{pdev, pino, name, fd, dev, ino, watch, ++clock_});
+        lent_[fd] += 2;  // the list's and the caller's
+    }
+
+    // True when `fd` is one of ours (then it was given back, and closed
+    // once nobody holds it).
+    bool release(int fd) {
+        auto it = lent_.find(fd);
+        if (it == lent_.end()) return false;
+        if (--it->second == 0) {
+            lent_.erase(it);
+            ::close(fd);
+        }
+        return true;
+    }
+
+    bool identity(int fd, dev_t& dev, ino_t& ino) const {
+        for (const Kept& k : kept_)
+            if (k.fd == fd) {
+                dev = k.dev;
+                ino = k.ino;
+                return true;
+            }
+        return false;
+    }
+
+    void notice(const inotify_event& e) {
+        bool whole = e.mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF) || e.len == 0;
+        std::string name = whole ? std::string() : std::string(e.name);
+        for (size_t at = kept_.size(); at-- > 0;)
+            if (kept_[at].watch == e.wd && (whole || kept_[at].name == name)) drop(at);
+    }
+
+    void forget_all() {
+        while (!kept_.empty()) drop(kept_.size() - 1);
+    }
+
+private:
+    struct Kept {
+        dev_t pdev;
+        ino_t pino;  // the parent's identity
+        std::string name;
+        int fd;
+        dev_t dev;
+        ino_t ino;  // the folder's own
+        int watch;  // the parent's
+        uint64_t used;
+    };
+    static constexpr size_t FOLDERS_KEPT = 64;
+
+    void drop(size_t at) {
+        notices_.unwatch(kept_[at].watch);
+        int fd = kept_[at].fd;
+        kept_.erase(kept_.begin() + static_cast<std::ptrdiff_t>(at));
+        release(fd);
+    }
+
+    Notices& notices_;
+    uint64_t clock_ = 0;
+    std::vector<Kept> kept_;
+    std::unordered_map<int, int> lent_;  // descriptor -> holders (the list counts one)
+};
+
+// The keeper for Linux: one inotify instance serves the lists and the
+// folders kept open.
+class LinuxFolders final : public FolderKeeper {
+public:
+    const std::vector<std::string>* names(int fd, dev_t dev, ino_t ino) override { return names_.names(fd, dev, ino); }
+    bool absent(dev_t dev, ino_t ino, const std::string& name) override { return names_.absent(dev, ino, name); }
+    int lend(dev_t pdev, ino_t pino, const std::string& name) override { return kept_.lend(pdev, pino, name); }
+    void keep(int parent, dev_t pdev, ino_t pino, const std::string& name, int fd, dev_t dev, ino_t ino) override {
+        kept_.keep(parent, pdev, pino, name, fd, dev, ino);
+    }
+    bool release(int fd) override { return kept_.release(fd); }
+    bool identity(int fd, dev_t& dev, ino_t& ino) const override { return kept_.identity(fd, dev, ino); }
+
+    void take_changes() override {
+        bool complete = notices_.take([this](const inotify_event& e) {
+            names_.notice(e);
+            kept_.notice(e);
+        });
+        if (!complete) {
+            names_.forget_all();
+            kept_.forget_all();
+        }
+    }
+
+private:
+    // Declared first: the users of the notices go before them.
+    Notices notices_;
+    FolderNames names_{notices_};
+    KeptFolders kept_{notices_};
+};
+
+}  // namespace
+
+std::unique_ptr<FolderKeeper> make_folder_keeper() { return std::make_unique<LinuxFolders>(); }
+
+}  // namespace kt::posix

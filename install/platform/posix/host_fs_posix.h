@@ -1,0 +1,64 @@
+// The seam inside the POSIX host's file system: its portable core
+// (host_fs_posix.cpp, openat() and friends) asks a FolderKeeper for folder
+// listings and for folders kept open between calls. Linux keeps both exact
+// through inotify (host_fs_linux.cpp); elsewhere nothing is kept and every
+// question reads the folder (host_fs_plain.cpp).
+#pragma once
+
+#include <sys/types.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kt::posix {
+
+class FolderKeeper {
+public:
+    virtual ~FolderKeeper() = default;
+
+    // The names in the open folder `fd` (identity `dev`, `ino`), without "."
+    // and "..", in the folder's own order; null when it cannot be read. Good
+    // until the next call.
+    virtual const std::vector<std::string>* names(int fd, dev_t dev, ino_t ino) = 0;
+    // True when a kept list of the folder holds no name that folds like
+    // `name` (ASCII case); false when one does or nothing is kept.
+    virtual bool absent(dev_t dev, ino_t ino, const std::string& name) {
+        (void)dev, (void)ino, (void)name;
+        return false;
+    }
+
+    // A kept descriptor of the folder `name` in the folder (`pdev`, `pino`),
+    // lent to the caller until release(); -1 when none is kept.
+    virtual int lend(dev_t pdev, ino_t pino, const std::string& name) {
+        (void)pdev, (void)pino, (void)name;
+        return -1;
+    }
+    // Offers the folder `fd`, just opened as `name` in the open folder
+    // `parent`, for keeping; when it is kept, the caller's descriptor counts
+    // as lent.
+    virtual void keep(int parent, dev_t pdev, ino_t pino, const std::string& name, int fd, dev_t dev, ino_t ino) {
+        (void)parent, (void)pdev, (void)pino, (void)name, (void)fd, (void)dev, (void)ino;
+    }
+    // True when `fd` is a kept descriptor: it is given back, and closed once
+    // nobody holds it. False for any other descriptor, which the caller
+    // closes.
+    virtual bool release(int fd) {
+        (void)fd;
+        return false;
+    }
+    // The identity of a kept descriptor, known without a system call.
+    virtual bool identity(int fd, dev_t& dev, ino_t& ino) const {
+        (void)fd, (void)dev, (void)ino;
+        return false;
+    }
+
+    // Brings what is kept up to date with the changes made since the last
+    // call (HostFs::take_changes).
+    virtual void take_changes() {}
+};
+
+// The keeper of the host this build is for.
+std::unique_ptr<FolderKeeper> make_folder_keeper();
+
+}  // namespace kt::posix
