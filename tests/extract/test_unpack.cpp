@@ -12,8 +12,8 @@
 #include "extract/archive_format.h"
 #include "extract/extract.h"
 #include "flow/flow.h"
-#include "host_dos.h"
 #include "lang/lang.h"
+#include "platform_pc.h"
 #include "standins.h"
 
 namespace fs = std::filesystem;
@@ -33,7 +33,7 @@ void run_case(const kit::ArchiveCase& c) {
     kit::Knobs knobs;
     c.setup({m.c(), m.d()}, knobs);
     if (knobs.disk_limit)
-        host_dos_disk_limit(knobs.disk_limit);
+        pc_kit::limit_c(knobs.disk_limit);
     if (knobs.abort_at_turn)
         on_event_turn = [turn = knobs.abort_at_turn] {
             if (standin_counters.event_turns == turn)
@@ -50,10 +50,14 @@ void run_case(const kit::ArchiveCase& c) {
     }
     if (c.check)
         c.check(m.c());
-    // Whatever happened, nothing may land outside the destination.
-    for (const auto& [path, data] : kit::tree(m.c()))
-        EXPECT_EQ(path.rfind("KESTRANE/", 0), 0u) << "written outside dest_dir: " << path;
-    EXPECT_FALSE(host_dos_escape_seen());
+    // Whatever happened, nothing may land outside the destination, and the
+    // CD keeps just its archive.
+    for (const auto& [path, data] : kit::tree(m.root.path))
+        EXPECT_TRUE(path.rfind("c/KESTRANE/", 0) == 0 || path == std::string("d/") + kit::ARCHIVE)
+            << "written outside dest_dir: " << path;
+    for (const std::string& dir : kit::dirs(m.root.path))
+        EXPECT_TRUE(dir == "c" || dir == "d" || dir == "c/KESTRANE" || dir.rfind("c/KESTRANE/", 0) == 0)
+            << "made outside dest_dir: " << dir;
 }
 
 // Whether a file goes through the running sum is decided once, from its own
