@@ -81,7 +81,7 @@ TEST(RunInstall, FilterChoiceIsTheFilesOwnAndFixed) {
         std::string path = std::string(c.dest + 3) + "/" + c.name;
         std::replace(path.begin(), path.end(), '\\', '/');
         for (char& ch : path)
-            ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));  // DOS makes names upper case
+            if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 32);  // DOS makes new names upper case, ASCII only
         EXPECT_TRUE(kit::read_bytes(m.c() / path) == data);
     }
 }
