@@ -1,9 +1,11 @@
-#include "mem_host_fs.h"
-
+// The in-memory file system's answers to the seam's calls, with the faults
+// and the budget of its options.
 #include <algorithm>
 #include <cstring>
 #include <deque>
 #include <functional>
+
+#include "mem_host_fs_node.h"
 
 namespace kt_test {
 
@@ -11,75 +13,9 @@ using kt::EntryKind;
 using kt::HostError;
 using kt::HostHandle;
 
-struct MemHostFs::Node {
-    struct Child {
-        std::string name, alias;  // alias: "" unless made in alias mode
-        std::shared_ptr<Node> node;
-    };
-    EntryKind kind = EntryKind::Folder;
-    std::string data;    // a file's bytes
-    std::string target;  // a link's
-    bool read_only = false;
-    int64_t mtime = 0;
-    uint64_t object = 0;
-    std::vector<Child> children;  // in the order they were made: the folder's own order
-};
-
-struct MemHostFs::Open {
-    std::shared_ptr<Node> node;  // held: a removed file stays readable while open
-    bool readable = false, writable = false;
-    uint64_t position = 0;
-};
-
 namespace {
 
 using Child = MemHostFs::Node::Child;
-
-char fold(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
-
-std::string folded(std::string s) {
-    for (char& c : s) c = fold(c);
-    return s;
-}
-
-std::vector<std::string> split(const std::string& path) {
-    std::vector<std::string> parts;
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t end = path.find('/', start);
-        if (end == std::string::npos) end = path.size();
-        if (end > start) parts.push_back(path.substr(start, end - start));
-        start = end + 1;
-    }
-    return parts;
-}
-
-// An 8.3 name needs no alias: a base of 1 to 8 and an extension of up to 3
-// characters that a short name may hold.
-bool is_short_name(const std::string& name) {
-    const size_t dot = name.find('.');
-    if (dot != name.rfind('.')) return false;
-    const size_t base = dot == std::string::npos ? name.size() : dot;
-    const size_t ext = dot == std::string::npos ? 0 : name.size() - dot - 1;
-    if (base < 1 || base > 8 || ext > 3 || (dot != std::string::npos && ext == 0)) return false;
-    for (char ch : name) {
-        auto c = static_cast<unsigned char>(ch);
-        if (c <= 0x20 || c >= 0x80 || std::strchr("\"*+,/:;<=>?[\\]|", c)) return false;
-    }
-    return true;
-}
-
-// A long name's characters as a short name may hold them: upper case,
-// without blanks and dots, the few it refuses as '_'.
-std::string short_chars(const std::string& s) {
-    std::string out;
-    for (char ch : s) {
-        auto c = static_cast<unsigned char>(ch);
-        if (c <= 0x20 || c == '.') continue;
-        out += std::strchr("+,;=[]", c) ? '_' : fold(ch);
-    }
-    return out;
-}
 
 // Days since 1970-01-01 to a civil date (proleptic Gregorian).
 void civil_from_days(int64_t days, int& year, int& month, int& day) {
@@ -94,197 +30,7 @@ void civil_from_days(int64_t days, int& year, int& month, int& day) {
     year = static_cast<int>(yoe + era * 400 + (month <= 2));
 }
 
-uint64_t next_volume = 1;  // each file system its own volume, as two disks have
-
 }  // namespace
-
-MemHostFs::MemHostFs(MemFsOptions options)
-    : options_(options), root_(std::make_shared<Node>()), volume_(next_volume++) {
-    if (options_.short_aliases) options_.case_sensitive = false;
-    root_->object = next_object_++;
-    root_->mtime = options_.now;
-}
-
-MemHostFs::~MemHostFs() = default;
-
-// ------------------------------------------------------------ the tree
-
-std::shared_ptr<MemHostFs::Node> MemHostFs::lookup(const Node& folder, const std::string& name) const {
-    for (const Child& c : folder.children)
-        if (c.name == name) return c.node;
-    if (options_.case_sensitive) return nullptr;
-    const std::string want = folded(name);
-    for (const Child& c : folder.children)
-        if (folded(c.name) == want) return c.node;
-    if (!options_.short_aliases) return nullptr;
-    for (const Child& c : folder.children)
-        if (!c.alias.empty() && c.alias == want) return c.node;
-    return nullptr;
-}
-
-// The alias a Windows volume gives a long name in `folder`: the name's
-// first characters, "~" and the first free number, and up to three of its
-// extension's.
-std::string MemHostFs::alias_in(const Node& folder, const std::string& name) const {
-    if (!options_.short_aliases || is_short_name(name)) return "";
-    const size_t dot = name.rfind('.');
-    const bool has_ext = dot != std::string::npos && dot > 0;
-    std::string base = short_chars(has_ext ? name.substr(0, dot) : name);
-    const std::string ext = has_ext ? short_chars(name.substr(dot + 1)).substr(0, 3) : "";
-    if (base.empty()) base = "_";
-    for (unsigned n = 1;; ++n) {
-        const std::string tail = "~" + std::to_string(n);
-        const std::string alias = base.substr(0, 8 - tail.size()) + tail + (ext.empty() ? "" : "." + ext);
-        const bool taken = std::any_of(folder.children.begin(), folder.children.end(),
-                                       [&](const Child& c) { return folded(c.name) == alias || c.alias == alias; });
-        if (!taken) return alias;
-    }
-}
-
-void MemHostFs::attach(Node& folder, const std::string& name, std::shared_ptr<Node> node) {
-    std::string alias = alias_in(folder, name);
-    folder.children.push_back(Child{name, std::move(alias), std::move(node)});
-    folder.mtime = options_.now;
-}
-
-std::shared_ptr<MemHostFs::Node> MemHostFs::make_entry(Node& folder, const std::string& name, EntryKind kind) {
-    auto node = std::make_shared<Node>();
-    node->kind = kind;
-    node->object = next_object_++;
-    node->mtime = options_.now;
-    attach(folder, name, node);
-    return node;
-}
-
-void MemHostFs::detach(Node& folder, const Node& child) {
-    auto& kids = folder.children;
-    kids.erase(std::remove_if(kids.begin(), kids.end(), [&](const Child& c) { return c.node.get() == &child; }),
-               kids.end());
-    folder.mtime = options_.now;
-}
-
-// The folder holding `path`'s last name, made on the way when asked to; null
-// when a name on the way is missing or no folder.
-std::shared_ptr<MemHostFs::Node> MemHostFs::walk(const std::string& path, bool make_folders) {
-    std::shared_ptr<Node> at = root_;
-    std::vector<std::string> parts = split(path);
-    if (!parts.empty()) parts.pop_back();
-    for (const std::string& part : parts) {
-        std::shared_ptr<Node> next = lookup(*at, part);
-        if (!next && make_folders) next = make_entry(*at, part, EntryKind::Folder);
-        if (!next || next->kind != EntryKind::Folder) return nullptr;
-        at = next;
-    }
-    return at;
-}
-
-std::shared_ptr<MemHostFs::Node> MemHostFs::find_path(const std::string& path) const {
-    std::shared_ptr<Node> at = root_;
-    for (const std::string& part : split(path)) {
-        if (at->kind != EntryKind::Folder) return nullptr;
-        at = lookup(*at, part);
-        if (!at) return nullptr;
-    }
-    return at;
-}
-
-void MemHostFs::put_file(const std::string& path, const std::string& bytes, bool read_only) {
-    std::shared_ptr<Node> folder = walk(path, true);
-    if (!folder) return;
-    const std::string name = split(path).back();
-    std::shared_ptr<Node> file = lookup(*folder, name);
-    if (file && file->kind != EntryKind::File) {
-        detach(*folder, *file);
-        file = nullptr;
-    }
-    if (!file) file = make_entry(*folder, name, EntryKind::File);
-    // Set up as the host's tools would: the budget is charged, never refused.
-    options_.free_bytes += file->data.size();
-    options_.free_bytes -= std::min<uint64_t>(options_.free_bytes, bytes.size());
-    file->data = bytes;
-    file->read_only = read_only;
-    file->mtime = options_.now;
-}
-
-void MemHostFs::put_folder(const std::string& path) {
-    std::shared_ptr<Node> at = root_;
-    for (const std::string& part : split(path)) {
-        std::shared_ptr<Node> next = lookup(*at, part);
-        if (!next) next = make_entry(*at, part, EntryKind::Folder);
-        if (next->kind != EntryKind::Folder) return;
-        at = next;
-    }
-}
-
-void MemHostFs::put_link(const std::string& path, const std::string& target) {
-    std::shared_ptr<Node> folder = walk(path, true);
-    if (folder && !lookup(*folder, split(path).back()))
-        make_entry(*folder, split(path).back(), EntryKind::Link)->target = target;
-}
-
-void MemHostFs::put_fifo(const std::string& path) {
-    std::shared_ptr<Node> folder = walk(path, true);
-    if (folder && !lookup(*folder, split(path).back())) make_entry(*folder, split(path).back(), EntryKind::Other);
-}
-
-std::optional<std::string> MemHostFs::contents(const std::string& path) const {
-    std::shared_ptr<Node> n = find_path(path);
-    if (!n || n->kind != EntryKind::File) return std::nullopt;
-    return n->data;
-}
-
-std::optional<EntryKind> MemHostFs::kind(const std::string& path) const {
-    std::shared_ptr<Node> n = find_path(path);
-    if (!n) return std::nullopt;
-    return n->kind;
-}
-
-bool MemHostFs::move(const std::string& from, const std::string& to) {
-    std::shared_ptr<Node> from_folder = walk(from, false), to_folder = walk(to, false);
-    if (split(from).empty() || split(to).empty() || !from_folder || !to_folder) return false;
-    std::shared_ptr<Node> node = lookup(*from_folder, split(from).back());
-    if (!node) return false;
-    if (std::shared_ptr<Node> old = lookup(*to_folder, split(to).back()); old && old != node) detach(*to_folder, *old);
-    detach(*from_folder, *node);
-    attach(*to_folder, split(to).back(), node);
-    return true;
-}
-
-bool MemHostFs::erase(const std::string& path) {
-    std::shared_ptr<Node> folder = walk(path, false);
-    if (split(path).empty() || !folder) return false;
-    std::shared_ptr<Node> node = lookup(*folder, split(path).back());
-    if (!node) return false;
-    detach(*folder, *node);
-    return true;
-}
-
-std::vector<std::string> MemHostFs::tree(const std::string& folder) const {
-    std::vector<std::string> out;
-    std::shared_ptr<Node> top = find_path(folder);
-    if (!top) return out;
-    std::function<void(const Node&, const std::string&)> visit = [&](const Node& n, const std::string& prefix) {
-        for (const Child& c : n.children) {
-            const bool is_folder = c.node->kind == EntryKind::Folder;
-            out.push_back(prefix + c.name + (is_folder ? "/" : ""));
-            if (is_folder) visit(*c.node, prefix + c.name + "/");
-        }
-    };
-    visit(*top, "");
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
-std::string MemHostFs::alias(const std::string& path) const {
-    std::shared_ptr<Node> folder = path.find('/') == std::string::npos ? nullptr : find_path(path.substr(0, path.rfind('/')));
-    std::shared_ptr<Node> node = find_path(path);
-    if (!folder || !node) return "";
-    for (const Child& c : folder->children)
-        if (c.node == node) return c.alias;
-    return "";
-}
-
-// ------------------------------------------------------------ faults and handles
 
 void MemHostFs::fail(FsCall call, unsigned nth, HostError error) { faults_.push_back(Fault{call, nth, error}); }
 
@@ -331,7 +77,7 @@ HostError MemHostFs::open_root(const std::string& path, HostHandle& folder, std:
 bool MemHostFs::canonical(const std::string& path, std::string& out) {
     if (path.empty() || path[0] != '/') return false;
     std::deque<std::string> pending;
-    for (const std::string& p : split(path)) pending.push_back(p);
+    for (const std::string& p : path_names(path)) pending.push_back(p);
     std::vector<std::pair<std::string, std::shared_ptr<Node>>> resolved;
     for (int hops = 0; !pending.empty();) {
         const std::string part = pending.front();
@@ -350,7 +96,7 @@ bool MemHostFs::canonical(const std::string& path, std::string& out) {
         if (!child) return false;
         if (child->node->kind == EntryKind::Link) {
             if (++hops > 40) return false;
-            const std::vector<std::string> target = split(child->node->target);
+            const std::vector<std::string> target = path_names(child->node->target);
             if (!child->node->target.empty() && child->node->target[0] == '/') resolved.clear();
             pending.insert(pending.begin(), target.begin(), target.end());
             continue;
