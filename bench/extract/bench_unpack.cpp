@@ -1,9 +1,9 @@
 // The install step's throughput on each decoder engine against that engine's
 // bare decoding of the same stream into 32 KiB windows, and
 // how long an interactive Large install takes when every pass of the file
-// loop waits for one frame. bench_extract runs on the virtual PC's own DOS
-// services; bench_extract_standin on the tests' host stand-in, which can
-// also offer a disk that keeps nothing, to show the extraction's own cost.
+// loop waits for one frame. The install runs on the shipped virtual PC's
+// DOS services, its drives on host folders or on the in-memory file system
+// of the tests, which leaves the extraction's own cost.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -16,11 +16,10 @@
 
 #include "cmp_archive.h"
 #include "extract/decode_engine.h"
+#include "mem_host_fs.h"
+#include "platform_pc.h"
 #include "spine/state.h"
 #include "standins.h"
-#ifdef KT_BENCH_STANDIN_DOS
-#include "host_dos.h"
-#endif
 
 namespace fs = std::filesystem;
 using cmp::Bytes;
@@ -106,30 +105,20 @@ Fixture& fixture() {
     return f;
 }
 
-// C: is a fresh hard disk folder, D: the CD with the archive.
-void fresh_machine(Fixture& f, bool store_data) {
-    // C:'s own folder stays: the virtual PC keeps it open once mapped.
-    fs::create_directories(f.root / "c");
-    for (const auto& e : fs::directory_iterator(f.root / "c"))
-        fs::remove_all(e.path());
-    fs::create_directories(f.root / "c" / "KESTRANE");
-#ifdef KT_BENCH_STANDIN_DOS
-    host_dos_reset();
-    host_dos_map('C', (f.root / "c").string());
-    host_dos_map('D', (f.root / "d").string());
-    host_dos_set_current("D:\\");
-    host_dos_null_disk(!store_data);
-#else
-    // The virtual PC builds itself from the environment at its first service.
-    (void)store_data;
-    static bool made = false;
-    if (!made) {
-        std::string drives = "C=" + (f.root / "c").string() + ";D=cd:" + (f.root / "d").string();
-        setenv("KT_DRIVES", drives.c_str(), 1);
-        setenv("KT_BACKEND", "headless", 1);
-        made = true;
+// A fresh machine: C: a hard disk holding only an empty KESTRANE, D: the CD
+// with the archive; on host folders, or in memory.
+void fresh_machine(Fixture& f, bool host_disk) {
+    pc_kit::remove_pc();
+    if (!host_disk) {
+        auto mem = std::make_shared<kt_test::MemHostFs>();
+        mem->put_folder("/bench/c/KESTRANE");
+        mem->put_file("/bench/d/KESTR_E3.CMP", std::string(f.archive.begin(), f.archive.end()));
+        pc_kit::install_pc({"/bench", nullptr, -1, mem});
+        return;
     }
-#endif
+    fs::remove_all(f.root / "c");
+    fs::create_directories(f.root / "c" / "KESTRANE");
+    pc_kit::install_pc({f.root, nullptr, -1, nullptr});
 }
 
 // The bare decoder: the stream in 8192-byte reads from memory into one
@@ -164,15 +153,13 @@ double bare_decode_seconds(const DecodeEngine* engine, const Bytes& archive) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-double install_seconds(Fixture& f, bool store_data) {
-    fresh_machine(f, store_data);
+double install_seconds(Fixture& f, bool host_disk) {
+    fresh_machine(f, host_disk);
     standins_reset();
     install_size = 2;
     auto start = Clock::now();
     FatalError e{};
-    // A disk that keeps nothing cannot rename install.dat into place; the
-    // unpacking is over by then.
-    if (run_install_caught(&e) && (store_data || e.arg != "install.dat"))
+    if (run_install_caught(&e))
         throw std::runtime_error("bench install failed: " + std::to_string(e.code) + " " + e.arg);
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
@@ -186,13 +173,12 @@ const DecodeEngine* const engines[] = {
 
 // The whole pipeline and the bare decoder of one engine in one run, so the
 // ratio compares like with like on a busy machine. Argument engine: 0 zlib,
-// 1 ISA-L. Argument store_data 1: files stored on the host's disk; 0
-// (stand-in DOS only): a disk that keeps nothing, which leaves the
-// extraction's own work (decode, CRC, filter, the file loop) against the
-// bare decoder.
+// 1 ISA-L. Argument host_disk 1: the drives on host folders; 0: in memory,
+// which leaves the extraction's own work (decode, CRC, filter, the file
+// loop, the DOS services) against the bare decoder.
 void BM_InstallAgainstBareDecode(benchmark::State& state) {
     const DecodeEngine* engine = engines[state.range(0)];
-    bool store_data = state.range(1) != 0;
+    bool host_disk = state.range(1) != 0;
     Fixture& f = fixture();
     state.SetLabel(engine->name);
     const DecodeEngine* build_engine = decode_engine;
@@ -200,7 +186,7 @@ void BM_InstallAgainstBareDecode(benchmark::State& state) {
     double bare = 0, pipeline = 0;
     for (auto _ : state) {
         double b = bare_decode_seconds(engine, f.archive);
-        double p = install_seconds(f, store_data);
+        double p = install_seconds(f, host_disk);
         bare += b;
         pipeline += p;
         state.SetIterationTime(p);
@@ -217,19 +203,16 @@ void BM_InstallAgainstBareDecode(benchmark::State& state) {
 void engine_args(benchmark::internal::Benchmark* b) {
     for (int64_t e = 0; e < static_cast<int64_t>(std::size(engines)); ++e) {
         b->Args({e, 1});
-#ifdef KT_BENCH_STANDIN_DOS
         b->Args({e, 0});
-#endif
     }
 }
 BENCHMARK(BM_InstallAgainstBareDecode)
-    ->ArgNames({"engine", "store_data"})
+    ->ArgNames({"engine", "host_disk"})
     ->Apply(engine_args)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
 
-#ifndef KT_BENCH_STANDIN_DOS
 // One frame per pass: flip_page waits for the next retrace of the 70 Hz
 // 640x350 mode, as the installation screen does.
 void BM_PacedLargeInstall(benchmark::State& state) {
@@ -261,7 +244,6 @@ void BM_PacedLargeInstall(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PacedLargeInstall)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
-#endif
 
 }  // namespace
 

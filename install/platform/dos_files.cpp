@@ -177,6 +177,19 @@ uint16_t DosFiles::writable_target(uint16_t found, const ResolvedPath& r) const 
     return 0;
 }
 
+namespace {
+// The spelling the folder holds for a name its lookup found, so that a
+// replaced file keeps its name where the host's lookup ignores case (a
+// Windows volume finds "a.txt" as "A.TXT"), as DOS keeps the entry.
+std::string held_spelling(HostFs& fs, HostHandle dir, const std::string& name) {
+    const std::vector<std::string>* names = fs.names(dir);
+    if (!names || std::find(names->begin(), names->end(), name) != names->end()) return name;
+    for (const std::string& held : *names)
+        if (same_dos_name(held, name)) return held;
+    return name;
+}
+}  // namespace
+
 uint16_t DosFiles::create(const char* path, uint16_t attributes, dos_handle* handle) {
     ResolvedPath r;
     const uint16_t found = handle ? drives_.resolve(path, r) : 0;
@@ -193,12 +206,13 @@ uint16_t DosFiles::create(uint16_t found, const ResolvedPath& r, uint16_t attrib
     // The old entry goes and a new file takes its name: an existing file is
     // never opened for writing, so a hard link is replaced as an entry and
     // the file it shares with another name stays as it was.
+    const std::string name = r.exists ? held_spelling(fs_, r.folder->get(), r.name) : r.name;
     if (r.exists) {
-        if (HostError err = fs_.remove(r.folder->get(), r.name); err != HostError::None && err != HostError::NotFound)
+        if (HostError err = fs_.remove(r.folder->get(), name); err != HostError::None && err != HostError::NotFound)
             return host_to_dos(err, DOSERR_ACCESS_DENIED);
     }
     HostHandle file = NO_HOST_HANDLE;
-    if (HostError err = fs_.create_file(r.folder->get(), r.name, attributes & DOS_ATTR_READONLY, file);
+    if (HostError err = fs_.create_file(r.folder->get(), name, attributes & DOS_ATTR_READONLY, file);
         err != HostError::None)
         return host_to_dos(err, DOSERR_ACCESS_DENIED);
     return install(file, r.drive, true, true, handle);

@@ -9,8 +9,8 @@
 
 #include "archive_kit.h"
 #include "extract/extract.h"
-#include "host_dos.h"
 #include "lang/lang.h"
+#include "platform_pc.h"
 #include "spine/fatal_error.h"
 #include "spine/state.h"
 #include "standins.h"
@@ -99,7 +99,7 @@ TEST(InstallDat, TableOfOldFiles) {
             EXPECT_EQ(file_text(r.dir() / "INSTALL.BAK"), *bak);
         else
             EXPECT_FALSE(fs::exists(r.dir() / "INSTALL.BAK"));
-        EXPECT_EQ(host_dos_current(), "C:\\KESTRANE");  // dest_dir made current
+        EXPECT_EQ(pc_kit::pc_current(), "C:\\KESTRANE");  // dest_dir made current
     }
 }
 
@@ -171,7 +171,7 @@ TEST(InstallDat, PreviousSettingsAreNeverLost) {
         standins_reset();
         kit::write_bytes(r.dir() / "INSTALL.DAT", kit::text(old_dat));
         install(r, std::nullopt);
-        host_dos_disk_limit(500 + 8);
+        pc_kit::limit_c(500 + 8);
         FatalError e{};
         ASSERT_TRUE(run_install_caught(&e));
         EXPECT_EQ(e.code, errWriteFile);
@@ -197,7 +197,7 @@ TEST(InstallDat, Failures) {
         Install r;
         standins_reset();
         install(r, std::nullopt);
-        host_dos_disk_limit(500 + 8);
+        pc_kit::limit_c(500 + 8);
         FatalError e{};
         ASSERT_TRUE(run_install_caught(&e));
         EXPECT_EQ(e.code, errWriteFile);

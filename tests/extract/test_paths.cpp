@@ -7,8 +7,8 @@
 #include "archive_kit.h"
 #include "extract/extract.h"
 #include "extract/unpack_state.h"
-#include "host_dos.h"
 #include "lang/lang.h"
+#include "platform_pc.h"
 #include "spine/fatal_error.h"
 #include "spine/state.h"
 #include "standins.h"
@@ -65,11 +65,11 @@ TEST(MakeDirPath, CreatesParentsFirstAndFailsOnAPlainFile) {
 TEST(EnterDir, ChangesDirectoryThenDrive) {
     kit::Machine m;
     fs::create_directories(m.c() / "KESTRANE" / "SUB");
-    host_dos_set_current("D:\\");
+    EXPECT_EQ(pc_kit::pc_current(), "D:\\");
     enter_dir("C:\\KESTRANE\\SUB");
-    EXPECT_EQ(host_dos_current(), "C:\\KESTRANE\\SUB");
+    EXPECT_EQ(pc_kit::pc_current(), "C:\\KESTRANE\\SUB");
     enter_dir("D:\\");
-    EXPECT_EQ(host_dos_current(), "D:\\");
+    EXPECT_EQ(pc_kit::pc_current(), "D:\\");
 }
 
 TEST(ArchiveName, LetterAndSizeDigitOfTheInternationalBuild) {

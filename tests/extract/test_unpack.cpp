@@ -12,8 +12,8 @@
 #include "extract/archive_format.h"
 #include "extract/extract.h"
 #include "gfx/input.h"
-#include "host_dos.h"
 #include "lang/lang.h"
+#include "platform_pc.h"
 #include "spine/state.h"
 #include "standins.h"
 
@@ -34,7 +34,7 @@ void run_case(const kit::ArchiveCase& c) {
     kit::Knobs knobs;
     c.setup({m.c(), m.d()}, knobs);
     if (knobs.disk_limit)
-        host_dos_disk_limit(knobs.disk_limit);
+        pc_kit::limit_c(knobs.disk_limit);
     if (knobs.abort_at_turn)
         on_event_turn = [turn = knobs.abort_at_turn] {
             if (standin_counters.event_turns == turn)
@@ -51,10 +51,14 @@ void run_case(const kit::ArchiveCase& c) {
     }
     if (c.check)
         c.check(m.c());
-    // Whatever happened, nothing may land outside the destination.
-    for (const auto& [path, data] : kit::tree(m.c()))
-        EXPECT_EQ(path.rfind("KESTRANE/", 0), 0u) << "written outside dest_dir: " << path;
-    EXPECT_FALSE(host_dos_escape_seen());
+    // Whatever happened, nothing may land outside the destination, and the
+    // CD keeps just its archive.
+    for (const auto& [path, data] : kit::tree(m.root.path))
+        EXPECT_TRUE(path.rfind("c/KESTRANE/", 0) == 0 || path == std::string("d/") + kit::ARCHIVE)
+            << "written outside dest_dir: " << path;
+    for (const std::string& dir : kit::dirs(m.root.path))
+        EXPECT_TRUE(dir == "c" || dir == "d" || dir == "c/KESTRANE" || dir.rfind("c/KESTRANE/", 0) == 0)
+            << "made outside dest_dir: " << dir;
 }
 
 // Whether a file goes through the running sum is decided once, from its own
@@ -78,7 +82,7 @@ TEST(RunInstall, FilterChoiceIsTheFilesOwnAndFixed) {
         std::string path = std::string(c.dest + 3) + "/" + c.name;
         std::replace(path.begin(), path.end(), '\\', '/');
         for (char& ch : path)
-            ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));  // DOS makes names upper case
+            if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 32);  // DOS makes new names upper case, ASCII only
         EXPECT_TRUE(kit::read_bytes(m.c() / path) == data);
     }
 }

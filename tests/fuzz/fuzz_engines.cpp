@@ -1,26 +1,22 @@
 // Feeds one archive through the whole install step twice, once on each
-// decoder engine, and stops on any difference between the two runs: the
-// files written and their bytes, the fatal error and its argument, and the
-// progress figures at every frame.
+// decoder engine, on the shipped virtual PC over an in-memory disk, and
+// stops on any difference between the two runs: the files written and their
+// bytes, the fatal error and its argument, and the progress figures at every
+// frame.
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "extract/decode_engine.h"
 #include "extract/extract.h"
-#include "fuzz_scratch.h"
-#include "host_dos.h"
+#include "fuzz_memory.h"
 #include "spine/state.h"
 #include "standins.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -37,28 +33,17 @@ std::string frame_figures() {
 }
 
 Run install_with(const DecodeEngine& engine, const uint8_t* data, size_t size) {
-    const fs::path& root = fuzz_scratch::root;
-    fuzz_scratch::lay_out(data, size);
-    host_dos_reset();
-    host_dos_map('C', (root / "c").string());
-    host_dos_map('D', (root / "d").string());
-    host_dos_set_current("D:\\");
-    host_dos_disk_limit(16u << 20);
+    auto mem = fuzz_memory::install(data, size);
     standins_reset();
     Run run;
     on_flip_page = [&run] { run.frames.push_back(frame_figures()); };
     decode_engine = &engine;
     run.failed = run_install_caught(&run.error);
     on_flip_page = nullptr;
-    for (const auto& e : fs::recursive_directory_iterator(root / "c")) {
-        std::string rel = fs::relative(e.path(), root / "c").generic_string();
-        if (e.is_directory()) {
-            run.disk[rel + "/"] = "";
-        } else {
-            std::ifstream in(e.path(), std::ios::binary);
-            run.disk[rel] = std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        }
-    }
+    fuzz_memory::check_confined(*mem);
+    const std::string c = fuzz_memory::ROOT + "/c/";
+    for (const std::string& rel : mem->tree(c))
+        run.disk[rel] = rel.back() == '/' ? "" : *mem->contents(c + rel);
     return run;
 }
 
@@ -97,7 +82,6 @@ void compare(const Run& z, const Run& i) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzz_scratch::make("kt-fuzz-engines");
     Run with_zlib = install_with(zlib_engine, data, size);
     Run with_isal = install_with(isal_engine, data, size);
     compare(with_zlib, with_isal);

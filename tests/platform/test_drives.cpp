@@ -1,31 +1,37 @@
 // DOS paths on host folders: lookup whatever the case, confinement to the
-// drive's folder, new names upper case, per-drive current directories.
+// drive's folder, new names upper case, per-drive current directories. Run
+// over every host file system a program can write on (support/
+// host_fs_kinds.cpp).
 #include <gtest/gtest.h>
 
 #include <functional>
 
+#include "bed_test.h"
 #include "platform/drives.h"
 #include "platform/pc.h"
-#include "test_support.h"
 
 using namespace kt_test;
 
 namespace {
 
-class Drives : public ::testing::Test {
+class Drives : public BedTest {
 protected:
     void SetUp() override {
-        write_file(dir / "c/Games/Kestrane/readme.txt", "r");
-        write_file(dir / "c/autoexec.bat", "a");
-        fs::create_directories(dir / "d/SUB");
-        write_file(dir / "outside/secret.txt", "s");
-        ASSERT_TRUE(drives.map(2, dir / "c", false));
-        ASSERT_TRUE(drives.map(3, dir / "d", true));
+        bed->put_file("c/Games/Kestrane/readme.txt", "r");
+        bed->put_file("c/autoexec.bat", "a");
+        bed->put_folder("d/SUB");
+        bed->put_file("outside/secret.txt", "s");
+        ASSERT_TRUE(drives.map(2, bed->path("c"), false));
+        ASSERT_TRUE(drives.map(3, bed->path("d"), true));
         drives.select(2);
-        root = fs::canonical(dir / "c").string();
+        root = drives.drive(2)->root;
     }
-    TempDir dir;
-    kt::DosDrives drives;
+    // The host path of `rel` below C:'s folder, in any case where the host
+    // matches names so.
+    void expect_below_c(const std::string& host, const std::string& rel) const {
+        EXPECT_PRED3(same_host_path, host, rel.empty() ? root : root + "/" + rel, traits().case_sensitive);
+    }
+    kt::DosDrives drives{bed->fs()};
     std::string root;
 };
 
@@ -36,8 +42,7 @@ struct PathCase {
     bool exists;
 };
 
-TEST_F(Drives, TranslatesPathsInsideTheDrive) {
-    KT_POSIX_HOST_ONLY("host paths compared in the POSIX spelling (the Windows host keeps the DOS spelling a case-insensitive lookup found)");
+TEST_P(Drives, TranslatesPathsInsideTheDrive) {
     const PathCase cases[] = {
         {"C:\\GAMES\\KESTRANE\\README.TXT", 0, "Games/Kestrane/readme.txt", true},
         {"c:\\games\\kestrane\\Readme.Txt", 0, "Games/Kestrane/readme.txt", true},
@@ -59,20 +64,19 @@ TEST_F(Drives, TranslatesPathsInsideTheDrive) {
         kt::ResolvedPath r;
         ASSERT_EQ(drives.resolve(c.dos, r), c.error);
         if (c.error) continue;
-        EXPECT_EQ(r.host, *c.host ? root + "/" + c.host : root);
+        expect_below_c(r.host, c.host);
         EXPECT_EQ(r.exists, c.exists);
     }
 }
 
-TEST_F(Drives, HostPathsWrittenAsDosPathsStayOnTheDrive) {
-    KT_POSIX_HOST_ONLY("host paths compared in the POSIX spelling");
+TEST_P(Drives, HostPathsWrittenAsDosPathsStayOnTheDrive) {
     // An absolute host path is only names below the drive root.
-    std::string host_abs = dir / "outside/secret.txt";
+    std::string host_abs = bed->path("outside/secret.txt");
     kt::ResolvedPath r;
     EXPECT_EQ(drives.resolve(("C:" + host_abs).c_str(), r), DOSERR_PATH_NOT_FOUND);
     EXPECT_EQ(drives.resolve("C:\\..\\outside\\secret.txt", r), DOSERR_PATH_NOT_FOUND);
     ASSERT_EQ(drives.resolve("/etc", r), 0);
-    EXPECT_EQ(r.host, root + "/ETC");
+    expect_below_c(r.host, "ETC");
     EXPECT_FALSE(r.exists);
     EXPECT_EQ(drives.resolve("C:\\..\\..\\etc\\passwd", r), DOSERR_PATH_NOT_FOUND);
 }
@@ -80,12 +84,12 @@ TEST_F(Drives, HostPathsWrittenAsDosPathsStayOnTheDrive) {
 // A link is never followed, wherever it leads: what a lookup checked is then
 // what a later call reaches, even when the host swaps a folder for a link
 // in between.
-TEST_F(Drives, LinksAreNeverFollowed) {
-    KT_POSIX_HOST_ONLY("symbolic links need privileges on Windows");
-    fs::create_symlink(dir / "outside", dir / "c/escape");
-    fs::create_symlink(dir / "outside/secret.txt", dir / "c/secret.lnk");
-    fs::create_symlink(dir / "c/Games", dir / "c/inside");
-    fs::create_symlink(dir / "nowhere", dir / "c/dangling");
+TEST_P(Drives, LinksAreNeverFollowed) {
+    KT_SKIP_UNLESS(traits().links, "no symbolic links");
+    bed->put_link("c/escape", "outside");
+    bed->put_link("c/secret.lnk", "outside/secret.txt");
+    bed->put_link("c/inside", "c/Games");
+    bed->put_link("c/dangling", "nowhere");
     kt::ResolvedPath r;
     for (const char* path : {"C:\\ESCAPE\\SECRET.TXT", "C:\\escape\\new.txt", "C:\\SECRET.LNK", "C:\\DANGLING",
                              "C:\\INSIDE\\KESTRANE\\README.TXT", "C:\\inside"}) {
@@ -97,16 +101,16 @@ TEST_F(Drives, LinksAreNeverFollowed) {
 
     // The current directory swapped for a link after it was entered.
     ASSERT_EQ(drives.chdir("C:\\GAMES\\KESTRANE"), 0);
-    fs::rename(dir / "c/Games", dir / "c/Moved");
-    fs::create_symlink(dir / "outside", dir / "c/Games");
+    bed->move("c/Games", "c/Moved");
+    bed->put_link("c/Games", "outside");
     EXPECT_EQ(drives.resolve("SECRET.TXT", r), DOSERR_ACCESS_DENIED);
 }
 
-TEST_F(Drives, TheExactSpellingWinsThenTheUpperCaseOne) {
-    KT_POSIX_HOST_ONLY("needs a case-sensitive folder holding two spellings of a name");
-    write_file(dir / "c/Games/data.txt", "1");
-    write_file(dir / "c/Games/DATA.TXT", "2");
-    write_file(dir / "c/Games/Data.txt", "3");
+TEST_P(Drives, TheExactSpellingWinsThenTheUpperCaseOne) {
+    KT_SKIP_UNLESS(traits().case_sensitive, "no folder holding two spellings of a name");
+    bed->put_file("c/Games/data.txt", "1");
+    bed->put_file("c/Games/DATA.TXT", "2");
+    bed->put_file("c/Games/Data.txt", "3");
     const std::pair<const char*, const char*> cases[] = {
         {"C:\\GAMES\\Data.txt", "Games/Data.txt"},
         {"C:\\GAMES\\data.txt", "Games/data.txt"},
@@ -123,8 +127,7 @@ TEST_F(Drives, TheExactSpellingWinsThenTheUpperCaseOne) {
 // Folder listings are kept between calls: every change the host makes in
 // between, in the folder or to the folder itself, must show at the next
 // lookup in any spelling.
-TEST_F(Drives, LookupsSeeHostChangesMadeBetweenCalls) {
-    KT_POSIX_HOST_ONLY("host paths compared in the POSIX spelling");
+TEST_P(Drives, LookupsSeeHostChangesMadeBetweenCalls) {
     struct Step {
         const char* what;
         std::function<void()> host_change;
@@ -132,49 +135,52 @@ TEST_F(Drives, LookupsSeeHostChangesMadeBetweenCalls) {
         uint16_t error;
         const char* host;  // below C:'s folder
         bool exists;
+        bool two_spellings = false;  // needs a folder that holds two spellings of a name
     };
     const Step steps[] = {
         {"missing name", [] {}, "C:\\GAMES\\NOTES.TXT", 0, "Games/NOTES.TXT", false},
-        {"file made", [&] { write_file(dir / "c/Games/notes.txt", "n"); }, "C:\\GAMES\\NOTES.TXT", 0,
+        {"file made", [&] { bed->put_file("c/Games/notes.txt", "n"); }, "C:\\GAMES\\NOTES.TXT", 0,
          "Games/notes.txt", true},
-        {"file gone", [&] { fs::remove(dir / "c/Games/notes.txt"); }, "C:\\GAMES\\NOTES.TXT", 0, "Games/NOTES.TXT",
+        {"file gone", [&] { bed->erase("c/Games/notes.txt"); }, "C:\\GAMES\\NOTES.TXT", 0, "Games/NOTES.TXT",
          false},
-        {"file renamed in", [&] { write_file(dir / "c/Games/x", "x"); fs::rename(dir / "c/Games/x", dir / "c/Games/Notes.Txt"); },
+        {"file renamed in", [&] { bed->put_file("c/Games/x", "x"); bed->move("c/Games/x", "c/Games/Notes.Txt"); },
          "C:\\GAMES\\notes.txt", 0, "Games/Notes.Txt", true},
-        {"folder renamed away", [&] { fs::rename(dir / "c/Games", dir / "c/Spiele"); },
+        {"folder renamed away", [&] { bed->move("c/Games", "c/Spiele"); },
          "C:\\GAMES\\KESTRANE\\README.TXT", DOSERR_PATH_NOT_FOUND, "", false},
         {"folder under its new name", [] {}, "C:\\SPIELE\\KESTRANE\\README.TXT", 0, "Spiele/Kestrane/readme.txt",
          true},
         {"folder replaced by another spelling",
          [&] {
-             fs::remove_all(dir / "c/Spiele/Kestrane");
-             write_file(dir / "c/Spiele/kestrane/Readme.Txt", "r");
+             bed->erase("c/Spiele/Kestrane");
+             bed->put_file("c/Spiele/kestrane/Readme.Txt", "r");
          },
          "C:\\SPIELE\\KESTRANE\\README.TXT", 0, "Spiele/kestrane/Readme.Txt", true},
         {"second spelling beside the first",
-         [&] { write_file(dir / "c/Spiele/kestrane/readme.TXT", "r"); }, "C:\\SPIELE\\KESTRANE\\ReadMe.txt", 0, "",
-         true},
-        {"one of the two spellings gone", [&] { fs::remove(dir / "c/Spiele/kestrane/Readme.Txt"); },
-         "C:\\SPIELE\\KESTRANE\\README.TXT", 0, "Spiele/kestrane/readme.TXT", true},
-        {"the other one gone too", [&] { fs::remove(dir / "c/Spiele/kestrane/readme.TXT"); },
-         "C:\\SPIELE\\KESTRANE\\README.TXT", 0, "Spiele/kestrane/README.TXT", false},
+         [&] { bed->put_file("c/Spiele/kestrane/readme.TXT", "r"); }, "C:\\SPIELE\\KESTRANE\\ReadMe.txt", 0, "",
+         true, true},
+        {"one of the two spellings gone", [&] { bed->erase("c/Spiele/kestrane/Readme.Txt"); },
+         "C:\\SPIELE\\KESTRANE\\README.TXT", 0, "Spiele/kestrane/readme.TXT", true, true},
+        {"the other one gone too", [&] { bed->erase("c/Spiele/kestrane/readme.TXT"); },
+         "C:\\SPIELE\\KESTRANE\\README.TXT", 0, "Spiele/kestrane/README.TXT", false, true},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
+        if (s.two_spellings && !traits().case_sensitive) break;
         s.host_change();
         kt::ResolvedPath r;
         ASSERT_EQ(drives.resolve(s.dos, r), s.error);
         if (s.error) continue;
         EXPECT_EQ(r.exists, s.exists);
         if (*s.host) {
-            EXPECT_EQ(r.host, root + "/" + s.host);
+            expect_below_c(r.host, s.host);
         } else {
-            EXPECT_TRUE(fs::is_regular_file(r.host)) << r.host;
+            ASSERT_EQ(r.host.rfind(root + "/", 0), 0u) << r.host;
+            EXPECT_TRUE(bed->contents("c/" + r.host.substr(root.size() + 1))) << r.host;
         }
     }
 }
 
-TEST_F(Drives, EachDriveKeepsItsOwnDirectory) {
+TEST_P(Drives, EachDriveKeepsItsOwnDirectory) {
     std::string cwd;
     EXPECT_EQ(drives.chdir("D:\\SUB"), 0);
     EXPECT_EQ(drives.current(), 2);  // 3Bh changes no drive
@@ -202,32 +208,34 @@ TEST_F(Drives, EachDriveKeepsItsOwnDirectory) {
     EXPECT_EQ(drives.getcwd(7, cwd), DOSERR_INVALID_DRIVE);
 }
 
-TEST_F(Drives, CurrentDirectoryFitsDosBuffer) {
-    std::string deep = dir / "c";
+TEST_P(Drives, CurrentDirectoryFitsDosBuffer) {
+    std::string deep = "c";
     std::string dos = "C:";
     for (int i = 0; i < 8; ++i) {
         deep += "/DIRECTRY";
         dos += "\\DIRECTRY";
     }
-    fs::create_directories(deep);
+    bed->put_folder(deep);
     EXPECT_EQ(drives.chdir(dos.c_str()), DOSERR_PATH_NOT_FOUND);  // 72 characters
     std::string too_long = "C:\\" + std::string(130, 'A');
     kt::ResolvedPath r;
     EXPECT_EQ(drives.resolve(too_long.c_str(), r), DOSERR_PATH_NOT_FOUND);
 }
 
-TEST_F(Drives, HostFoldersMapToTheMostSpecificDrive) {
-    ASSERT_TRUE(drives.map(4, dir / "c/Games", true));  // E: inside C:'s folder
-    auto place = drives.locate_host(dir / "c/Games/Kestrane");
+TEST_P(Drives, HostFoldersMapToTheMostSpecificDrive) {
+    ASSERT_TRUE(drives.map(4, bed->path("c/Games"), true));  // E: inside C:'s folder
+    auto place = drives.locate_host(bed->path("c/Games/Kestrane"));
     ASSERT_TRUE(place.has_value());
     EXPECT_EQ(place->drive, 4);
     ASSERT_EQ(place->parts.size(), 1u);
     EXPECT_EQ(place->parts[0], "Kestrane");
-    EXPECT_FALSE(drives.locate_host(dir / "outside").has_value());
-    EXPECT_TRUE(drives.enter_host_folder(dir / "c/Games/Kestrane"));
+    EXPECT_FALSE(drives.locate_host(bed->path("outside")).has_value());
+    EXPECT_TRUE(drives.enter_host_folder(bed->path("c/Games/Kestrane")));
     EXPECT_EQ(drives.current_directory(), "E:\\KESTRANE");
-    EXPECT_FALSE(drives.map(5, dir / "missing", false));
+    EXPECT_FALSE(drives.map(5, bed->path("missing"), false));
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, Drives, ::testing::ValuesIn(writable_host_fs_kinds()), kind_name);
 
 TEST(DosNames, HostNamesShowInCodePage437UpperCase) {
     EXPECT_EQ(kt::dos_name("readme.txt"), "README.TXT");

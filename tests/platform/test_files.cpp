@@ -1,28 +1,30 @@
 // DOS file services over host folders: handles, the CD-ROM's refusals,
-// find-first, the free-space figures and the full disk.
+// find-first, the free-space figures and the full disk, run over every host
+// file system a program can write on (support/host_fs_kinds.cpp); and how
+// the host's failures reach the program, over the in-memory one.
 #include <gtest/gtest.h>
-#include <sys/mount.h>
-#include <sys/stat.h>
 
 #include <cstring>
+#include <functional>
 #include <vector>
 
+#include "bed_test.h"
+#include "mem_host_fs.h"
 #include "platform/dos_files.h"
-#include "test_support.h"
 
 using namespace kt_test;
 
 namespace {
 
-class Files : public ::testing::Test {
+class Files : public BedTest {
 protected:
     void SetUp() override {
-        fs::create_directories(dir / "c/Sub");
-        write_file(dir / "c/a.txt", "hello");
-        write_file(dir / "c/B.DAT", "");
-        write_file(dir / "d/KESTR_E1.CMP", "archive");
-        ASSERT_TRUE(drives.map(2, dir / "c", false));
-        ASSERT_TRUE(drives.map(3, dir / "d", true));
+        bed->put_folder("c/Sub");
+        bed->put_file("c/a.txt", "hello");
+        bed->put_file("c/B.DAT", "");
+        bed->put_file("d/KESTR_E1.CMP", "archive");
+        ASSERT_TRUE(drives.map(2, bed->path("c"), false));
+        ASSERT_TRUE(drives.map(3, bed->path("d"), true));
         drives.select(2);
     }
     std::vector<std::string> find_all(const char* pattern, uint16_t attributes) {
@@ -32,19 +34,19 @@ protected:
             names.push_back(f.name + std::string(f.attributes & DOS_ATTR_DIRECTORY ? "/" : ""));
         return names;
     }
-    TempDir dir;
-    kt::DosDrives drives;
+    kt::DosDrives drives{bed->fs()};
     kt::DosFiles files{drives};
 };
 
-TEST_F(Files, CreateWriteReadRoundTrip) {
+TEST_P(Files, CreateWriteReadRoundTrip) {
     dos_handle h;
     uint16_t done = 0;
     ASSERT_EQ(files.create("C:\\SUB\\new.bin", 0, &h), 0);
     ASSERT_EQ(files.write(h, "0123456789", 10, &done), 0);
     EXPECT_EQ(done, 10);
     ASSERT_EQ(files.close(h), 0);
-    EXPECT_EQ(read_file(dir / "c/Sub/NEW.BIN"), "0123456789");  // new names in upper case
+    EXPECT_EQ(bed->tree("c/Sub"), std::vector<std::string>{"NEW.BIN"});  // new names in upper case
+    EXPECT_EQ(bed->contents("c/Sub/NEW.BIN"), "0123456789");
 
     ASSERT_EQ(files.open("c:\\sub\\NEW.bin", DOS_OPEN_READ, &h), 0);
     char buf[16] = {};
@@ -56,14 +58,15 @@ TEST_F(Files, CreateWriteReadRoundTrip) {
     ASSERT_EQ(files.close(h), 0);
     EXPECT_EQ(files.close(h), DOSERR_INVALID_HANDLE);
 
-    // Creating an existing file (whatever its case) truncates it in place.
+    // Creating an existing file (whatever its case) replaces it under its own
+    // spelling.
     ASSERT_EQ(files.create("C:\\A.TXT", 0, &h), 0);
     files.close(h);
-    EXPECT_EQ(read_file(dir / "c/a.txt"), "");
-    EXPECT_FALSE(fs::exists(dir / "c/A.TXT"));
+    EXPECT_EQ(bed->contents("c/a.txt"), "");
+    EXPECT_EQ(bed->tree("c"), (std::vector<std::string>{"B.DAT", "Sub/", "Sub/NEW.BIN", "a.txt"}));
 }
 
-TEST_F(Files, WriteOfZeroBytesCutsTheFile) {
+TEST_P(Files, WriteOfZeroBytesCutsTheFile) {
     dos_handle h;
     uint16_t done;
     ASSERT_EQ(files.open("A.TXT", DOS_OPEN_READWRITE, &h), 0);
@@ -71,10 +74,10 @@ TEST_F(Files, WriteOfZeroBytesCutsTheFile) {
     files.read(h, buf, 2, &done);
     ASSERT_EQ(files.write(h, buf, 0, &done), 0);
     files.close(h);
-    EXPECT_EQ(read_file(dir / "c/a.txt"), "he");
+    EXPECT_EQ(bed->contents("c/a.txt"), "he");
 }
 
-TEST_F(Files, ErrorsAsDosReportsThem) {
+TEST_P(Files, ErrorsAsDosReportsThem) {
     dos_handle h;
     EXPECT_EQ(files.open("C:\\MISSING.TXT", DOS_OPEN_READ, &h), DOSERR_FILE_NOT_FOUND);
     EXPECT_EQ(files.open("C:\\NODIR\\A.TXT", DOS_OPEN_READ, &h), DOSERR_PATH_NOT_FOUND);
@@ -97,43 +100,53 @@ TEST_F(Files, ErrorsAsDosReportsThem) {
     // Read-only files refuse writing and deleting.
     ASSERT_EQ(files.create("C:\\RO.TXT", DOS_ATTR_READONLY, &h), 0);
     files.close(h);
-    if (geteuid() != 0) {  // root may write anything
-        EXPECT_EQ(files.open("C:\\RO.TXT", DOS_OPEN_WRITE, &h), DOSERR_ACCESS_DENIED);
-        EXPECT_EQ(files.remove("C:\\RO.TXT"), DOSERR_ACCESS_DENIED);
-    }
+    // DOS decides from the attribute, even where the host would let root write.
+    EXPECT_EQ(files.open("C:\\RO.TXT", DOS_OPEN_WRITE, &h), DOSERR_ACCESS_DENIED);
+    EXPECT_EQ(files.open("C:\\RO.TXT", DOS_OPEN_READWRITE, &h), DOSERR_ACCESS_DENIED);
+    EXPECT_EQ(files.create("C:\\RO.TXT", 0, &h), DOSERR_ACCESS_DENIED);
+    EXPECT_EQ(files.remove("C:\\RO.TXT"), DOSERR_ACCESS_DENIED);
+    EXPECT_TRUE(bed->exists("c/RO.TXT"));
 }
 
 // Only regular files are opened: a FIFO would block the open or a write, a
 // device would swallow the data. Links are neither opened nor listed.
-TEST_F(Files, OnlyRegularFilesAreOpened) {
-    ASSERT_EQ(mkfifo((dir / "c/PIPE.DAT").c_str(), 0666), 0);
-    fs::create_symlink(dir / "c/a.txt", dir / "c/LINK.TXT");
-    fs::create_symlink(dir / "c/Sub", dir / "c/LINKDIR");
+TEST_P(Files, OnlyRegularFilesAreOpened) {
+    KT_SKIP_UNLESS(traits().fifos || traits().links, "neither FIFOs nor links");
+    std::vector<const char*> paths;
+    if (traits().fifos && bed->put_fifo("c/PIPE.DAT")) paths.push_back("C:\\PIPE.DAT");
+    if (traits().links) {
+        bed->put_link("c/LINK.TXT", "c/a.txt");
+        bed->put_link("c/LINKDIR", "c/Sub");
+        paths.push_back("C:\\LINK.TXT");
+    }
     dos_handle h = -1;
-    for (const char* path : {"C:\\PIPE.DAT", "C:\\LINK.TXT"}) {
+    for (const char* path : paths) {
         SCOPED_TRACE(path);
         EXPECT_EQ(files.create(path, 0, &h), DOSERR_ACCESS_DENIED);
         EXPECT_EQ(files.open(path, DOS_OPEN_READ, &h), DOSERR_ACCESS_DENIED);
         EXPECT_EQ(files.open(path, DOS_OPEN_WRITE, &h), DOSERR_ACCESS_DENIED);
         EXPECT_EQ(files.remove(path), DOSERR_ACCESS_DENIED);
     }
-    EXPECT_EQ(files.mkdir("C:\\LINKDIR\\NEW"), DOSERR_ACCESS_DENIED);
-    EXPECT_FALSE(fs::exists(dir / "c/Sub/NEW"));
+    if (traits().links) {
+        EXPECT_EQ(files.mkdir("C:\\LINKDIR\\NEW"), DOSERR_ACCESS_DENIED);
+    }
+    EXPECT_FALSE(bed->exists("c/Sub/NEW"));
     EXPECT_EQ(find_all("C:\\*.*", DOS_ATTR_DIRECTORY), (std::vector<std::string>{"A.TXT", "B.DAT", "SUB/"}));
-    EXPECT_EQ(read_file(dir / "c/a.txt"), "hello");
+    EXPECT_EQ(bed->contents("c/a.txt"), "hello");
 }
 
-TEST_F(Files, RenameDeleteMkdir) {
+TEST_P(Files, RenameDeleteMkdir) {
     EXPECT_EQ(files.mkdir("C:\\SUB\\deeper"), 0);
-    EXPECT_TRUE(fs::is_directory(dir / "c/Sub/DEEPER"));
     EXPECT_EQ(files.rename("C:\\A.TXT", "C:\\SUB\\moved.txt"), 0);
-    EXPECT_EQ(read_file(dir / "c/Sub/MOVED.TXT"), "hello");
+    EXPECT_EQ(bed->tree("c/Sub"), (std::vector<std::string>{"DEEPER/", "MOVED.TXT"}));
+    EXPECT_EQ(bed->contents("c/Sub/MOVED.TXT"), "hello");
     EXPECT_EQ(files.rename("C:\\SUB\\MOVED.TXT", "C:\\SUB\\moved.txt"), 0);  // same entry
+    EXPECT_EQ(bed->tree("c/Sub"), (std::vector<std::string>{"DEEPER/", "MOVED.TXT"}));
     EXPECT_EQ(files.remove("C:\\SUB\\MOVED.TXT"), 0);
-    EXPECT_FALSE(fs::exists(dir / "c/Sub/MOVED.TXT"));
+    EXPECT_EQ(bed->tree("c/Sub"), std::vector<std::string>{"DEEPER/"});
 }
 
-TEST_F(Files, TheCdRomRefusesEveryWrite) {
+TEST_P(Files, TheCdRomRefusesEveryWrite) {
     dos_handle h;
     EXPECT_EQ(files.create("D:\\NEW.TXT", 0, &h), DOSERR_ACCESS_DENIED);
     EXPECT_EQ(files.create("D:\\KESTR_E1.CMP", 0, &h), DOSERR_ACCESS_DENIED);
@@ -142,15 +155,15 @@ TEST_F(Files, TheCdRomRefusesEveryWrite) {
     EXPECT_EQ(files.mkdir("D:\\DIR"), DOSERR_ACCESS_DENIED);
     EXPECT_EQ(files.remove("D:\\KESTR_E1.CMP"), DOSERR_ACCESS_DENIED);
     EXPECT_EQ(files.rename("D:\\KESTR_E1.CMP", "D:\\X.CMP"), DOSERR_ACCESS_DENIED);
-    EXPECT_EQ(read_file(dir / "d/KESTR_E1.CMP"), "archive");
-    EXPECT_FALSE(fs::exists(dir / "d/NEW.TXT"));
+    EXPECT_EQ(bed->tree("d"), std::vector<std::string>{"KESTR_E1.CMP"});
+    EXPECT_EQ(bed->contents("d/KESTR_E1.CMP"), "archive");
     // Reading works.
     ASSERT_EQ(files.open("d:\\kestr_e1.cmp", DOS_OPEN_READ, &h), 0);
     EXPECT_EQ(files.close(h), 0);
     EXPECT_EQ(files.disk_free(3).free_clusters, 0);
 }
 
-TEST_F(Files, HandlesRunOutAtTwenty) {
+TEST_P(Files, HandlesRunOutAtTwenty) {
     std::vector<dos_handle> open;
     dos_handle h;
     uint16_t err;
@@ -161,7 +174,7 @@ TEST_F(Files, HandlesRunOutAtTwenty) {
     for (dos_handle x : open) files.close(x);
 }
 
-TEST_F(Files, FindFirstListsFilesAndDirectoriesOnRequest) {
+TEST_P(Files, FindFirstListsFilesAndDirectoriesOnRequest) {
     EXPECT_EQ(find_all("C:\\*.*", 0), (std::vector<std::string>{"A.TXT", "B.DAT"}));
     EXPECT_EQ(find_all("C:\\*.*", DOS_ATTR_DIRECTORY), (std::vector<std::string>{"A.TXT", "B.DAT", "SUB/"}));
     EXPECT_EQ(find_all("C:\\*", DOS_ATTR_DIRECTORY), (std::vector<std::string>{"SUB/"}));  // no extension
@@ -181,16 +194,16 @@ TEST_F(Files, FindFirstListsFilesAndDirectoriesOnRequest) {
     EXPECT_GE(f.date >> 9, 0);
 }
 
-TEST_F(Files, FindFirstSeesHostChangesMadeBetweenSearches) {
+TEST_P(Files, FindFirstSeesHostChangesMadeBetweenSearches) {
     ASSERT_EQ(find_all("C:\\*.*", 0), (std::vector<std::string>{"A.TXT", "B.DAT"}));
-    write_file(dir / "c/later.txt", "l");
-    fs::remove(dir / "c/B.DAT");
+    bed->put_file("c/later.txt", "l");
+    bed->erase("c/B.DAT");
     EXPECT_EQ(find_all("C:\\*.*", 0), (std::vector<std::string>{"A.TXT", "LATER.TXT"}));
     dos_handle h = -1;
     ASSERT_EQ(files.create("C:\\SUB\\made.txt", DOS_ATTR_NORMAL, &h), 0);
     files.close(h);
     EXPECT_EQ(find_all("C:\\SUB\\*.*", 0), (std::vector<std::string>{"MADE.TXT"}));
-    fs::rename(dir / "c/Sub", dir / "c/Other");
+    bed->move("c/Sub", "c/Other");
     DosFindData f;
     EXPECT_EQ(files.find_first("C:\\SUB\\*.*", 0, &f), DOSERR_PATH_NOT_FOUND);
     EXPECT_EQ(find_all("C:\\OTHER\\*.*", 0), (std::vector<std::string>{"MADE.TXT"}));
@@ -244,7 +257,7 @@ TEST(DiskFree, FiguresAreCappedBelowTwoGibibytes) {
     }
 }
 
-TEST_F(Files, FreeSpaceComesFromTheHostDiskAndTheLimit) {
+TEST_P(Files, FreeSpaceComesFromTheHostDiskAndTheLimit) {
     files.set_disk_space_source([](const std::string&, kt::HostDiskSpace& out) {
         out.total = 800ull << 30;
         out.available = 300ull << 30;
@@ -260,7 +273,7 @@ TEST_F(Files, FreeSpaceComesFromTheHostDiskAndTheLimit) {
     EXPECT_EQ(files.disk_free(9).sectors_per_cluster, 0xFFFF);
 }
 
-TEST_F(Files, WriteLimitGivesShortWrites) {
+TEST_P(Files, WriteLimitGivesShortWrites) {
     files.set_write_limit(2, 100000);
     dos_handle h;
     ASSERT_EQ(files.create("C:\\BIG.BIN", 0, &h), 0);
@@ -273,19 +286,14 @@ TEST_F(Files, WriteLimitGivesShortWrites) {
     }
     files.close(h);
     EXPECT_EQ(counts, (std::vector<uint16_t>{32768, 32768, 32768, 1696, 0}));
-    EXPECT_EQ(fs::file_size(dir / "c/BIG.BIN"), 100000u);
+    EXPECT_EQ(bed->contents("c/BIG.BIN")->size(), 100000u);
 }
 
-TEST_F(Files, FullHostDiskGivesShortWrite) {
-    TempDir mount_point;
-    if (mount("tmpfs", mount_point.path().c_str(), "tmpfs", 0, "size=64k") != 0)
-        GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
-    struct Unmount {
-        std::string p;
-        // Detached: the drive map still holds the mount's root open.
-        ~Unmount() { umount2(p.c_str(), MNT_DETACH); }
-    } unmount{mount_point.path()};
-    ASSERT_TRUE(drives.map(4, mount_point.path(), false));
+TEST_P(Files, FullHostDiskGivesShortWrite) {
+    std::string why;
+    std::optional<std::string> small = bed->small_disk(64 * 1024, why);
+    if (!small) GTEST_SKIP() << GetParam()->name << ": " << why;
+    ASSERT_TRUE(drives.map(4, bed->path(*small), false));
     dos_handle h;
     ASSERT_EQ(files.create("E:\\FILL.BIN", 0, &h), 0);
     std::vector<char> chunk(32768, 'x');
@@ -298,7 +306,203 @@ TEST_F(Files, FullHostDiskGivesShortWrite) {
     files.close(h);
     EXPECT_LT(done, 32768);
     EXPECT_LE(total, 65536u);
-    EXPECT_EQ(fs::file_size(mount_point.path() + "/FILL.BIN"), total);
+    EXPECT_EQ(bed->contents(*small + "/FILL.BIN")->size(), total);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, Files, ::testing::ValuesIn(writable_host_fs_kinds()), kind_name);
+
+// How the host's failures reach the program: every host call the DOS
+// services make, failed once with a host error, gives the DOS error the
+// service documents and leaves the rest working.
+class FilesOnAFaultyHost : public ::testing::Test {
+protected:
+    void SetUp() override {
+        mem->put_file("/c/a.txt", "hello");
+        mem->put_folder("/c/Sub");
+        ASSERT_TRUE(drives.map(2, "/c", false));
+    }
+    std::shared_ptr<MemHostFs> mem = std::make_shared<MemHostFs>();
+    kt::DosDrives drives{mem};
+    kt::DosFiles files{drives};
+};
+
+TEST_F(FilesOnAFaultyHost, HostErrorsAsDosErrors) {
+    using kt::HostError;
+    dos_handle h = -1;
+    char buf[8];
+    uint16_t done = 0;
+    uint32_t at = 0;
+    DosFindData found;
+    auto opened = [&] {
+        EXPECT_EQ(files.open("C:\\A.TXT", DOS_OPEN_READWRITE, &h), 0);
+        return h;
+    };
+    struct Case {
+        const char* what;
+        FsCall call;
+        HostError error;
+        std::function<void()> before;  // runs before the fault is set
+        std::function<uint16_t()> service;
+        uint16_t dos_error;
+    } cases[] = {
+        {"create, out of handles", FsCall::CreateFile, HostError::TooMany, nullptr,
+         [&] { return files.create("C:\\NEW.TXT", 0, &h); }, DOSERR_TOO_MANY_OPEN},
+        {"create, disk full", FsCall::CreateFile, HostError::NoSpace, nullptr,
+         [&] { return files.create("C:\\NEW.TXT", 0, &h); }, DOSERR_ACCESS_DENIED},
+        {"open, refused", FsCall::OpenFile, HostError::Denied, nullptr,
+         [&] { return files.open("C:\\A.TXT", DOS_OPEN_READ, &h); }, DOSERR_ACCESS_DENIED},
+        {"open, gone since the lookup", FsCall::OpenFile, HostError::NotFound, nullptr,
+         [&] { return files.open("C:\\A.TXT", DOS_OPEN_READ, &h); }, DOSERR_FILE_NOT_FOUND},
+        {"a folder on the way", FsCall::OpenFolder, HostError::Denied, nullptr,
+         [&] { return files.open("C:\\SUB\\X.TXT", DOS_OPEN_READ, &h); }, DOSERR_PATH_NOT_FOUND},
+        {"read", FsCall::Read, HostError::Other, opened, [&] { return files.read(h, buf, 8, &done); },
+         DOSERR_ACCESS_DENIED},
+        {"write", FsCall::Write, HostError::Other, opened, [&] { return files.write(h, "x", 1, &done); },
+         DOSERR_ACCESS_DENIED},
+        {"write on a full disk: a short count, no error", FsCall::Write, HostError::NoSpace, opened,
+         [&] { return files.write(h, "x", 1, &done); }, 0},
+        {"zero-byte write", FsCall::Truncate, HostError::Other, opened, [&] { return files.write(h, "", 0, &done); },
+         DOSERR_ACCESS_DENIED},
+        {"seek", FsCall::Seek, HostError::Other, opened, [&] { return files.seek(h, 0, 2, &at); },
+         DOSERR_ACCESS_DENIED},
+        {"close", FsCall::Close, HostError::NoSpace, opened, [&] { return files.close(h); }, DOSERR_ACCESS_DENIED},
+        {"delete, refused", FsCall::Remove, HostError::Denied, nullptr, [&] { return files.remove("C:\\A.TXT"); },
+         DOSERR_ACCESS_DENIED},
+        {"delete, gone since the lookup", FsCall::Remove, HostError::NotFound, nullptr,
+         [&] { return files.remove("C:\\A.TXT"); }, DOSERR_FILE_NOT_FOUND},
+        {"rename", FsCall::Rename, HostError::Denied, nullptr, [&] { return files.rename("C:\\A.TXT", "C:\\B.TXT"); },
+         DOSERR_ACCESS_DENIED},
+        {"make directory, made meanwhile", FsCall::MakeFolder, HostError::Exists, nullptr,
+         [&] { return files.mkdir("C:\\NEW"); }, DOSERR_ACCESS_DENIED},
+        {"find-first, folder unreadable", FsCall::Names, HostError::Other, nullptr,
+         [&] { return files.find_first("C:\\*.*", 0, &found); }, DOSERR_PATH_NOT_FOUND},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        h = -1;
+        if (c.before) c.before();
+        mem->fail(c.call, 1, c.error);
+        const unsigned before = mem->calls(c.call);
+        EXPECT_EQ(c.service(), c.dos_error);
+        EXPECT_EQ(mem->calls(c.call), before + 1);
+        if (h >= 5) files.close(h);
+    }
+    // Nothing failed for good: the file is as it was, and every service works.
+    EXPECT_EQ(mem->contents("/c/a.txt"), "hello");
+    EXPECT_EQ(mem->tree("/c"), (std::vector<std::string>{"Sub/", "a.txt"}));
+    ASSERT_EQ(files.create("C:\\NEW.TXT", 0, &h), 0);
+    EXPECT_EQ(files.close(h), 0);
+}
+
+TEST_F(FilesOnAFaultyHost, AFailedCloseStillFreesTheHandle) {
+    dos_handle h = -1;
+    ASSERT_EQ(files.open("C:\\A.TXT", DOS_OPEN_READ, &h), 0);
+    mem->fail(FsCall::Close, 1, kt::HostError::NoSpace);
+    EXPECT_EQ(files.close(h), DOSERR_ACCESS_DENIED);
+    EXPECT_EQ(files.close(h), DOSERR_INVALID_HANDLE);
+    EXPECT_EQ(mem->open_handles(), 1u);  // C:'s root only
+}
+
+TEST_F(FilesOnAFaultyHost, TheEndOfTheProgramClosesEveryHostHandle) {
+    {
+        kt::DosDrives more(mem);
+        ASSERT_TRUE(more.map(2, "/c", false));
+        ASSERT_TRUE(more.map(3, "/c/Sub", true));
+        kt::DosFiles open_files(more);
+        dos_handle h;
+        for (int i = 0; i < 3; ++i) ASSERT_EQ(open_files.open("C:\\A.TXT", DOS_OPEN_READ, &h), 0);
+        ASSERT_EQ(open_files.create("C:\\SUB\\NEW.TXT", 0, &h), 0);
+        EXPECT_EQ(mem->open_handles(), 1u + 2u + 4u);
+    }
+    EXPECT_EQ(mem->open_handles(), 1u);  // only this fixture's C: is left
+}
+
+// Find-first stamps files with the host's local time in DOS's packed form,
+// kept within the years DOS can hold.
+TEST(FindFirstStamps, DosDateAndTime) {
+    struct Case {
+        int64_t mtime;
+        uint16_t date, time;
+    } cases[] = {
+        {1623764731, 41 << 9 | 6 << 5 | 15, 13 << 11 | 45 << 5 | 31 / 2},  // 2021-06-15 13:45:31
+        {315532799, 0 << 9 | 1 << 5 | 1, 0},                               // 1979: the first day DOS has
+        {7263493568, 127 << 9 | 3 << 5 | 4, 5 << 11 | 6 << 5 | 8 / 2},     // 2200: DOS's last year
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mtime);
+        MemFsOptions o;
+        o.now = c.mtime;
+        auto mem = std::make_shared<MemHostFs>(o);
+        mem->put_file("/c/A.TXT", "a");
+        kt::DosDrives drives(mem);
+        ASSERT_TRUE(drives.map(2, "/c", false));
+        kt::DosFiles files(drives);
+        DosFindData f;
+        ASSERT_EQ(files.find_first("C:\\A.TXT", 0, &f), 0);
+        EXPECT_EQ(f.date, c.date);
+        EXPECT_EQ(f.time, c.time);
+    }
+}
+
+TEST(FreeSpace, FiguresComeFromTheHostFileSystem) {
+    MemFsOptions o;
+    o.total_bytes = 100u << 20;
+    o.free_bytes = 40u << 20;
+    auto mem = std::make_shared<MemHostFs>(o);
+    mem->put_folder("/c");
+    mem->put_folder("/d");
+    kt::DosDrives drives(mem);
+    ASSERT_TRUE(drives.map(2, "/c", false));
+    ASSERT_TRUE(drives.map(3, "/d", true));
+    kt::DosFiles files(drives);
+    kt::DiskFree f = files.disk_free(2);
+    EXPECT_EQ(f.sectors_per_cluster, 4);
+    EXPECT_EQ(f.free_clusters, 20480);
+    EXPECT_EQ(f.total_clusters, 51200);
+    EXPECT_EQ(files.disk_free(3).free_clusters, 0);  // a CD-ROM
+    mem->fail(FsCall::DiskSpace, 1, kt::HostError::Other);
+    EXPECT_EQ(files.disk_free(2).total_clusters, 0);  // the host could not say
 }
 
 }  // namespace
+
+// On a volume that gives long names short aliases (as a Windows volume
+// does), the DOS rules still take a name only as itself: an alias reaches
+// nothing, and find-first lists only the names DOS can take whole.
+class FilesOnAnAliasingVolume : public ::testing::Test {
+protected:
+    void SetUp() override {
+        mem->put_file("/c/GameData2024.bin", "long");
+        mem->put_file("/c/LongFileName.txt", "long too");
+        mem->put_file("/c/SHORT.TXT", "short");
+        ASSERT_TRUE(drives.map(2, "/c", false));
+    }
+    static MemFsOptions aliasing() {
+        MemFsOptions o;
+        o.short_aliases = true;
+        return o;
+    }
+    std::shared_ptr<MemHostFs> mem = std::make_shared<MemHostFs>(aliasing());
+    kt::DosDrives drives{mem};
+    kt::DosFiles files{drives};
+};
+
+TEST_F(FilesOnAnAliasingVolume, AnAliasIsNotTheFile) {
+    ASSERT_EQ(mem->alias("/c/GameData2024.bin"), "GAMEDA~1.BIN");
+    kt::ResolvedPath r;
+    ASSERT_EQ(drives.resolve("C:\\GAMEDA~1.BIN", r), 0);
+    EXPECT_FALSE(r.exists);
+    dos_handle h = -1;
+    EXPECT_EQ(files.open("C:\\GAMEDA~1.BIN", DOS_OPEN_READ, &h), DOSERR_FILE_NOT_FOUND);
+    files.create("C:\\GAMEDA~1.BIN", 0, &h);  // refused or made apart: never the long-named file
+    if (h != -1) files.close(h);
+    EXPECT_EQ(mem->contents("/c/GameData2024.bin"), "long");
+}
+
+TEST_F(FilesOnAnAliasingVolume, FindFirstListsOnlyNamesDosCanTakeWhole) {
+    std::vector<std::string> listed;
+    DosFindData f;
+    for (uint16_t err = files.find_first("C:\\*.*", 0, &f); err == 0; err = files.find_next(&f))
+        listed.push_back(f.name);
+    EXPECT_EQ(listed, std::vector<std::string>{"SHORT.TXT"});
+}

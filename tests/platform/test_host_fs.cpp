@@ -1,8 +1,8 @@
-// The contract of host_fs.h on real temporary folders: what every host's
-// file system must answer, whatever the host. Host differences that cannot
-// be helped skip with a reason.
+// The contract of host_fs.h: what every implementation of the host file
+// system must answer, run once over each (support/host_fs_kinds.cpp). What
+// one cannot hold (a FIFO, a link) skips with the reason; a read-only
+// medium answers Denied to every change and keeps what it holds.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "bed_test.h"
+#include "mem_host_fs.h"
 #include "platform/host_fs.h"
 #include "test_support.h"
 
@@ -22,15 +24,21 @@ using kt::HostError;
 
 namespace {
 
-class HostFsContract : public ::testing::Test {
+class HostFsContract : public BedTest {
 protected:
     void SetUp() override {
-        write_file(dir / "root/file.txt", "hello");
-        fs::create_directories(dir / "root/Folder/Inner");
-        fs::create_directories(dir / "outside");
-        ASSERT_EQ(host->open_root(dir / "root", root, root_path), HostError::None);
+        bed->put_file("root/file.txt", "hello");
+        bed->put_folder("root/Folder/Inner");
+        bed->put_folder("outside");
     }
-    void TearDown() override { host->close(root); }
+    void TearDown() override {
+        if (root != kt::NO_HOST_HANDLE) host->close(root);
+    }
+    // Opens the root once the bed holds everything the test put there.
+    void open() {
+        bed->seal();
+        ASSERT_EQ(host->open_root(bed->path("root"), root, root_path), HostError::None);
+    }
     std::vector<std::string> sorted_names(kt::HostHandle folder) {
         const std::vector<std::string>* names = host->names(folder);
         if (!names) return {};
@@ -38,19 +46,37 @@ protected:
         std::sort(out.begin(), out.end());
         return out;
     }
-    TempDir dir;
-    std::shared_ptr<kt::HostFs> host = kt::make_host_fs();
+    bool read_only() const { return traits().read_only; }
+
+    std::shared_ptr<kt::HostFs> host = bed->fs();
     kt::HostHandle root = kt::NO_HOST_HANDLE;
     std::string root_path;
 };
 
-TEST_F(HostFsContract, EntriesFoldersAndNames) {
-    EXPECT_EQ(root_path, fs::canonical(dir / "root").string());
+TEST_P(HostFsContract, RootsAndCanonicalPaths) {
+    open();
+    std::string again;
+    ASSERT_TRUE(host->canonical(root_path, again));
+    EXPECT_EQ(again, root_path);
+    ASSERT_TRUE(host->canonical(bed->path("root/Folder/.."), again));
+    EXPECT_EQ(again, root_path);
+    ASSERT_TRUE(host->canonical(bed->path("root/Folder"), again));
+    EXPECT_EQ(again, root_path + "/Folder");
+    EXPECT_FALSE(host->canonical(bed->path("root/missing"), again));
+
+    kt::HostHandle other = kt::NO_HOST_HANDLE;
+    EXPECT_EQ(host->open_root(bed->path("missing"), other, again), HostError::NotFound);
+    EXPECT_EQ(host->open_root(bed->path("root/file.txt"), other, again), HostError::NotFolder);
+    EXPECT_EQ(other, kt::NO_HOST_HANDLE);
+}
+
+TEST_P(HostFsContract, EntriesFoldersAndNames) {
+    open();
     kt::HostEntry e;
     ASSERT_EQ(host->stat(root, "file.txt", e), HostError::None);
     EXPECT_EQ(e.kind, kt::EntryKind::File);
     EXPECT_EQ(e.size, 5u);
-    EXPECT_FALSE(e.read_only);
+    EXPECT_EQ(e.read_only, read_only());
     ASSERT_EQ(host->stat(root, "Folder", e), HostError::None);
     EXPECT_EQ(e.kind, kt::EntryKind::Folder);
     EXPECT_EQ(host->stat(root, "missing", e), HostError::NotFound);
@@ -66,16 +92,40 @@ TEST_F(HostFsContract, EntriesFoldersAndNames) {
     EXPECT_EQ(own.volume, listed.volume);
     EXPECT_EQ(host->open_folder(root, "file.txt", again), HostError::NotFolder);
     EXPECT_EQ(host->open_folder(root, "missing", again), HostError::NotFound);
-    // A folder handle stays good while its folder is renamed.
-    fs::rename(dir / "root/Folder", dir / "root/Renamed");
-    EXPECT_EQ(sorted_names(folder), (std::vector<std::string>{"Inner"}));
+    if (!read_only() && traits().renamed_folders_followed) {
+        // A folder handle stays good while its folder is renamed.
+        bed->move("root/Folder", "root/Renamed");
+        EXPECT_EQ(sorted_names(folder), (std::vector<std::string>{"Inner"}));
+    }
     host->close(folder);
 }
 
-TEST_F(HostFsContract, LinksAreNeverFollowed) {
-    fs::create_directory_symlink(dir / "outside", dir / "root/dirlink");
-    fs::create_symlink(dir / "root/file.txt", dir / "root/filelink");
-    fs::create_symlink(dir / "nowhere", dir / "root/dangling");
+// A host either holds names that differ in case apart or finds a name in
+// any case; the shared DOS rules meet both.
+TEST_P(HostFsContract, NamesInAnotherCase) {
+    open();
+    kt::HostEntry e, exact;
+    kt::HostHandle h = kt::NO_HOST_HANDLE;
+    ASSERT_EQ(host->stat(root, "file.txt", exact), HostError::None);
+    if (traits().case_sensitive) {
+        EXPECT_EQ(host->stat(root, "FILE.TXT", e), HostError::NotFound);
+        EXPECT_EQ(host->open_folder(root, "FOLDER", h), HostError::NotFound);
+        return;
+    }
+    ASSERT_EQ(host->stat(root, "FILE.TXT", e), HostError::None);
+    EXPECT_EQ(e.object, exact.object);
+    ASSERT_EQ(host->open_folder(root, "FOLDER", h), HostError::None);
+    EXPECT_EQ(sorted_names(h), (std::vector<std::string>{"Inner"}));
+    host->close(h);
+    EXPECT_EQ(sorted_names(root), (std::vector<std::string>{"Folder", "file.txt"}));  // as they were made
+}
+
+TEST_P(HostFsContract, LinksAreNeverFollowed) {
+    KT_SKIP_UNLESS(traits().links, "no symbolic links");
+    bed->put_link("root/dirlink", "outside");
+    bed->put_link("root/filelink", "root/file.txt");
+    bed->put_link("root/dangling", "nowhere");
+    open();
     kt::HostEntry e;
     kt::HostHandle h;
     for (const char* name : {"dirlink", "filelink", "dangling"}) {
@@ -84,40 +134,80 @@ TEST_F(HostFsContract, LinksAreNeverFollowed) {
         EXPECT_EQ(e.kind, kt::EntryKind::Link);
         EXPECT_EQ(host->open_folder(root, name, h), HostError::IsLink);
         EXPECT_EQ(host->open_file(root, name, kt::HostAccess::Read, h), HostError::IsLink);
-        EXPECT_EQ(host->create_file(root, name, false, h), HostError::Exists);
+        EXPECT_EQ(host->create_file(root, name, false, h), read_only() ? HostError::Denied : HostError::Exists);
     }
-    EXPECT_TRUE(fs::is_empty(dir / "outside"));
-    EXPECT_FALSE(fs::exists(dir / "nowhere"));
+    EXPECT_TRUE(bed->tree("outside").empty());
+    EXPECT_FALSE(bed->exists("nowhere"));
+    EXPECT_EQ(bed->contents("root/file.txt"), "hello");
+    // A root is opened through links: it is the folder they lead to.
+    std::string through_link, outside;
+    ASSERT_TRUE(host->canonical(bed->path("root/dirlink"), through_link));
+    ASSERT_TRUE(host->canonical(bed->path("outside"), outside));
+    EXPECT_EQ(through_link, outside);
+    if (read_only()) return;
 
     // A folder kept from an earlier lookup and then swapped for a link.
     ASSERT_EQ(host->open_folder(root, "Folder", h), HostError::None);
     host->close(h);
-    fs::rename(dir / "root/Folder", dir / "root/Moved");
-    fs::create_directory_symlink(dir / "outside", dir / "root/Folder");
+    bed->move("root/Folder", "root/Moved");
+    bed->put_link("root/Folder", "outside");
     host->take_changes();
     EXPECT_EQ(host->open_folder(root, "Folder", h), HostError::IsLink);
 }
 
-TEST_F(HostFsContract, OnlyRegularFilesOpenAndNoneBlocks) {
-    if (mkfifo((dir / "root/fifo").c_str(), 0666) != 0) GTEST_SKIP() << "no FIFOs on this host";
+TEST_P(HostFsContract, OnlyRegularFilesOpenAndNoneBlocks) {
+    open();
     kt::HostHandle h;
-    EXPECT_EQ(host->open_file(root, "fifo", kt::HostAccess::Read, h), HostError::NotRegular);
-    EXPECT_EQ(host->open_file(root, "fifo", kt::HostAccess::Write, h), HostError::NotRegular);
-    EXPECT_EQ(host->create_file(root, "fifo", false, h), HostError::Exists);
     EXPECT_EQ(host->open_file(root, "Folder", kt::HostAccess::Read, h), HostError::NotRegular);
+    KT_SKIP_UNLESS(traits().fifos, "no FIFOs");
+    if (!read_only()) {
+        ASSERT_TRUE(bed->put_fifo("root/fifo"));
+        EXPECT_EQ(host->open_file(root, "fifo", kt::HostAccess::Read, h), HostError::NotRegular);
+        EXPECT_EQ(host->open_file(root, "fifo", kt::HostAccess::Write, h), HostError::NotRegular);
+        EXPECT_EQ(host->create_file(root, "fifo", false, h), HostError::Exists);
+    }
+}
+
+TEST_P(HostFsContract, ReadOnlyMediaRefuseEveryChange) {
+    KT_SKIP_UNLESS(read_only(), "is no read-only medium");
+    open();
+    kt::HostHandle h = kt::NO_HOST_HANDLE;
+    EXPECT_EQ(host->create_file(root, "NEW.TXT", false, h), HostError::Denied);
+    EXPECT_EQ(host->create_file(root, "file.txt", false, h), HostError::Denied);
+    EXPECT_EQ(host->open_file(root, "file.txt", kt::HostAccess::Write, h), HostError::Denied);
+    EXPECT_EQ(host->open_file(root, "file.txt", kt::HostAccess::ReadWrite, h), HostError::Denied);
+    EXPECT_EQ(host->make_folder(root, "NEW"), HostError::Denied);
+    EXPECT_EQ(host->remove(root, "file.txt"), HostError::Denied);
+    EXPECT_EQ(host->rename(root, "file.txt", root, "MOVED.TXT"), HostError::Denied);
+    EXPECT_EQ(sorted_names(root), (std::vector<std::string>{"Folder", "file.txt"}));
+
+    ASSERT_EQ(host->open_file(root, "file.txt", kt::HostAccess::Read, h), HostError::None);
+    char buf[8];
+    size_t done = 0;
+    ASSERT_EQ(host->read(h, buf, sizeof buf, done), HostError::None);
+    EXPECT_EQ(std::string(buf, done), "hello");
+    EXPECT_EQ(host->close(h), HostError::None);
+    kt::HostDiskSpace space;
+    if (host->disk_space(root_path, space)) {
+        EXPECT_EQ(space.available, 0u);
+    }
 }
 
 // What a host keeps about a folder may lag until take_changes(): a name
 // that came after the listing is still met as it is, never made a second
 // time, and never lets known_absent() deny it once the changes are taken.
-TEST_F(HostFsContract, NamesThatCameAfterTheListing) {
+TEST_P(HostFsContract, NamesThatCameAfterTheListing) {
+    KT_SKIP_UNLESS(!read_only(), "nothing changes on a read-only medium");
+    open();
     ASSERT_EQ(sorted_names(root), (std::vector<std::string>{"Folder", "file.txt"}));
     EXPECT_FALSE(host->known_absent(root, "FILE.TXT"));  // another spelling is there
-    write_file(dir / "root/late.txt", "late");
-    const bool fifo = mkfifo((dir / "root/latefifo").c_str(), 0666) == 0;
+    bed->put_file("root/late.txt", "late");
+    const bool fifo = traits().fifos && bed->put_fifo("root/latefifo");
     kt::HostHandle f;
-    EXPECT_EQ(host->create_file(root, "late.txt", false, f), HostError::Exists);
-    EXPECT_EQ(read_file(dir / "root/late.txt"), "late");  // taken, as a present file is
+    if (!read_only()) {
+        EXPECT_EQ(host->create_file(root, "late.txt", false, f), HostError::Exists);
+        EXPECT_EQ(bed->contents("root/late.txt"), "late");  // taken, as a present file is
+    }
     if (fifo) {
         EXPECT_EQ(host->create_file(root, "latefifo", false, f), HostError::Exists);
     }
@@ -126,7 +216,7 @@ TEST_F(HostFsContract, NamesThatCameAfterTheListing) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(host->known_absent(root, name));
     }
-    fs::remove(dir / "root/late.txt");
+    bed->erase("root/late.txt");
     host->take_changes();
     ASSERT_EQ(host->create_file(root, "LATE.TXT", false, f), HostError::None);
     host->close(f);
@@ -135,7 +225,9 @@ TEST_F(HostFsContract, NamesThatCameAfterTheListing) {
     EXPECT_EQ(sorted_names(root).size(), fifo ? 4u : 3u);
 }
 
-TEST_F(HostFsContract, FilesReadWriteSeekTruncate) {
+TEST_P(HostFsContract, FilesReadWriteSeekTruncate) {
+    KT_SKIP_UNLESS(!read_only(), "nothing is written on a read-only medium");
+    open();
     kt::HostHandle f;
     ASSERT_EQ(host->remove(root, "file.txt"), HostError::None);
     ASSERT_EQ(host->create_file(root, "file.txt", false, f), HostError::None);
@@ -150,8 +242,20 @@ TEST_F(HostFsContract, FilesReadWriteSeekTruncate) {
     char buf[16];
     ASSERT_EQ(host->read(f, buf, sizeof buf, done), HostError::None);
     EXPECT_EQ(std::string(buf, done), "0123");
+    ASSERT_EQ(host->seek(f, -1, 2, at), HostError::None);
+    EXPECT_EQ(at, 3u);
     EXPECT_EQ(host->close(f), HostError::None);
-    EXPECT_EQ(read_file(dir / "root/file.txt"), "0123");
+    EXPECT_EQ(bed->contents("root/file.txt"), "0123");
+
+    // A file opened for reading takes no write, and the reverse.
+    ASSERT_EQ(host->open_file(root, "file.txt", kt::HostAccess::Read, f), HostError::None);
+    EXPECT_NE(host->write(f, "x", 1, done), HostError::None);
+    EXPECT_EQ(done, 0u);
+    host->close(f);
+    ASSERT_EQ(host->open_file(root, "file.txt", kt::HostAccess::Write, f), HostError::None);
+    EXPECT_NE(host->read(f, buf, sizeof buf, done), HostError::None);
+    host->close(f);
+    EXPECT_EQ(bed->contents("root/file.txt"), "0123");
 
     ASSERT_EQ(host->create_file(root, "RO.TXT", true, f), HostError::None);
     host->close(f);
@@ -160,37 +264,120 @@ TEST_F(HostFsContract, FilesReadWriteSeekTruncate) {
     EXPECT_TRUE(e.read_only);
 }
 
-TEST_F(HostFsContract, MakeRenameRemove) {
+TEST_P(HostFsContract, AFullDiskGivesAShortWrite) {
+    KT_SKIP_UNLESS(!read_only(), "nothing is written on a read-only medium");
+    std::string why;
+    std::optional<std::string> small = bed->small_disk(64 * 1024, why);
+    if (!small) GTEST_SKIP() << GetParam()->name << ": " << why;
+    kt::HostHandle disk, f;
+    std::string disk_path;
+    ASSERT_EQ(host->open_root(bed->path(*small), disk, disk_path), HostError::None);
+    ASSERT_EQ(host->create_file(disk, "FILL.BIN", false, f), HostError::None);
+    const std::string chunk(128 * 1024, 'x');
+    size_t done = 0;
+    EXPECT_EQ(host->write(f, chunk.data(), chunk.size(), done), HostError::NoSpace);
+    EXPECT_LT(done, chunk.size());
+    EXPECT_GT(done, 0u);
+    kt::HostEntry e;
+    ASSERT_EQ(host->stat(f, e), HostError::None);
+    EXPECT_EQ(e.size, done);
+    host->close(f);
+    host->close(disk);
+}
+
+TEST_P(HostFsContract, MakeRenameRemove) {
+    KT_SKIP_UNLESS(!read_only(), "nothing changes on a read-only medium");
+    open();
     kt::HostHandle folder;
     ASSERT_EQ(host->make_folder(root, "NEW"), HostError::None);
     EXPECT_EQ(host->make_folder(root, "NEW"), HostError::Exists);
     ASSERT_EQ(host->open_folder(root, "NEW", folder), HostError::None);
     ASSERT_EQ(host->rename(root, "file.txt", folder, "MOVED.TXT"), HostError::None);
-    EXPECT_EQ(read_file(dir / "root/NEW/MOVED.TXT"), "hello");
+    EXPECT_EQ(bed->contents("root/NEW/MOVED.TXT"), "hello");
+    // A rename onto a file replaces it.
+    bed->put_file("root/NEW/OTHER.TXT", "other");
+    ASSERT_EQ(host->rename(folder, "OTHER.TXT", folder, "MOVED.TXT"), HostError::None);
+    EXPECT_EQ(bed->contents("root/NEW/MOVED.TXT"), "other");
+    EXPECT_FALSE(bed->exists("root/NEW/OTHER.TXT"));
     EXPECT_EQ(host->remove(folder, "MOVED.TXT"), HostError::None);
     EXPECT_EQ(host->remove(folder, "MOVED.TXT"), HostError::NotFound);
+    EXPECT_NE(host->remove(root, "Folder"), HostError::None);  // remove takes files only
+    EXPECT_TRUE(bed->is_folder("root/Folder/Inner"));
     host->close(folder);
-    EXPECT_TRUE(fs::is_empty(dir / "root/NEW"));
+    EXPECT_TRUE(bed->tree("root/NEW").empty());
 }
 
 // create_file makes only new files: whatever holds a name stays as it is.
-TEST_F(HostFsContract, CreateMakesOnlyNewFiles) {
+TEST_P(HostFsContract, CreateMakesOnlyNewFiles) {
+    KT_SKIP_UNLESS(!read_only(), "nothing is made on a read-only medium");
+    open();
     kt::HostHandle f;
     EXPECT_EQ(host->create_file(root, "file.txt", false, f), HostError::Exists);
     EXPECT_EQ(host->create_file(root, "Folder", false, f), HostError::Exists);
-    EXPECT_EQ(read_file(dir / "root/file.txt"), "hello");
+    EXPECT_EQ(bed->contents("root/file.txt"), "hello");
     ASSERT_EQ(host->create_file(root, "NEW.TXT", false, f), HostError::None);
     size_t done = 0;
     ASSERT_EQ(host->write(f, "new", 3, done), HostError::None);
     ASSERT_EQ(host->close(f), HostError::None);
-    EXPECT_EQ(read_file(dir / "root/NEW.TXT"), "new");
+    EXPECT_EQ(bed->contents("root/NEW.TXT"), "new");
     EXPECT_EQ(host->create_file(root, "NEW.TXT", false, f), HostError::Exists);
-    EXPECT_EQ(read_file(dir / "root/NEW.TXT"), "new");
+    EXPECT_EQ(bed->contents("root/NEW.TXT"), "new");
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, HostFsContract, ::testing::ValuesIn(all_host_fs_kinds()), kind_name);
+
+// The in-memory file system's aliases are made as a Windows volume makes
+// them; as on the Windows host, a name reaches only its own entry, and an
+// alias only keeps its name from being made again.
+TEST(MemHostFsAliases, LongNamesHaveShortAliasesThatReachNothing) {
+    MemFsOptions o;
+    o.short_aliases = true;
+    MemHostFs mem(o);
+    const std::pair<const char*, const char*> names[] = {
+        {"/c/GameData2024.bin", "GAMEDA~1.BIN"},
+        {"/c/GameData2025.bin", "GAMEDA~2.BIN"},
+        {"/c/a b.text", "AB~1.TEX"},
+        {"/c/archive.tar.gz", "ARCHIV~1.GZ"},
+        {"/c/GameData.bin", ""},  // an 8.3 name in any case needs none
+    };
+    for (const auto& [path, alias] : names) mem.put_file(path, path);
+    kt::HostHandle root;
+    std::string canonical;
+    ASSERT_EQ(mem.open_root("/c", root, canonical), HostError::None);
+    for (const auto& [path, alias] : names) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(mem.alias(path), alias);
+        if (*alias == '\0') continue;
+        kt::HostHandle f;
+        kt::HostEntry e;
+        EXPECT_EQ(mem.stat(root, alias, e), HostError::NotFound);
+        EXPECT_EQ(mem.open_file(root, alias, kt::HostAccess::Read, f), HostError::NotFound);
+        EXPECT_EQ(mem.create_file(root, alias, false, f), HostError::Exists);
+        EXPECT_EQ(mem.contents(path), path);
+    }
+    mem.close(root);
+}
+
+// What only the real host's own folders can show: hard links, links its
+// tools make, and the names a host's lookup folds or aliases.
+class RealHostEntries : public ::testing::Test {
+protected:
+    void SetUp() override {
+        write_file(dir / "root/file.txt", "hello");
+        fs::create_directories(dir / "root/Folder/Inner");
+        fs::create_directories(dir / "outside");
+        ASSERT_EQ(host->open_root(dir / "root", root, root_path), HostError::None);
+    }
+    void TearDown() override { host->close(root); }
+    TempDir dir;
+    std::shared_ptr<kt::HostFs> host = kt::make_host_fs();
+    kt::HostHandle root = kt::NO_HOST_HANDLE;
+    std::string root_path;
+};
 
 // remove and rename act on the entry itself: a hard link's other name, and
 // whatever a link leads to, stay where they are as they are.
-TEST_F(HostFsContract, RemoveAndRenameActOnTheEntryItself) {
+TEST_F(RealHostEntries, RemoveAndRenameActOnTheEntryItself) {
     write_file(dir / "outside/victim.txt", "outside");
     fs::create_hard_link(dir / "outside/victim.txt", dir / "root/hard.txt");
     ASSERT_EQ(host->rename(root, "hard.txt", root, "MOVED.TXT"), HostError::None);
@@ -199,7 +386,7 @@ TEST_F(HostFsContract, RemoveAndRenameActOnTheEntryItself) {
     EXPECT_EQ(read_file(dir / "outside/victim.txt"), "outside");
 }
 
-TEST_F(HostFsContract, LinksAreMovedAndRemovedAsLinks) {
+TEST_F(RealHostEntries, LinksAreMovedAndRemovedAsLinks) {
     KT_POSIX_HOST_ONLY("symbolic links need privileges on Windows");
     write_file(dir / "outside/victim.txt", "outside");
     fs::create_symlink(dir / "outside/victim.txt", dir / "root/filelink");
@@ -226,7 +413,7 @@ TEST_F(HostFsContract, LinksAreMovedAndRemovedAsLinks) {
 // A name reaches only the entry of that name but for the case of ASCII
 // letters: never one the host's lookup folds alike in other letters, never
 // one through its short 8.3 alias.
-TEST_F(HostFsContract, NamesReachOnlyTheirOwnEntry) {
+TEST_F(RealHostEntries, NamesReachOnlyTheirOwnEntry) {
     kt::HostEntry e;
     kt::HostHandle h;
     const std::string cafe = "caf\xC3\xA9.txt", other_folding = "caf\xC3\x89.txt";  // é, É

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "host_fs_bed.h"
 #include "platform/backend.h"
 #include "platform/machine.h"
 
@@ -90,17 +91,32 @@ struct Exited {
     int code;
 };
 
-// C: (hard disk) and D: (CD-ROM) over two folders of a TempDir.
-inline kt::MachineConfig two_drive_config(const TempDir& dir) {
+// C: (hard disk) and D: (CD-ROM) over two folders of the drive map's file
+// system.
+inline kt::MachineConfig two_drive_config(kt::DosDrives drives, const std::string& c_folder,
+                                          const std::string& d_folder) {
     kt::MachineConfig c;
-    fs::create_directories(dir / "c");
-    fs::create_directories(dir / "d");
-    c.drives.map(2, dir / "c", false);
-    c.drives.map(3, dir / "d", true);
+    c.drives = std::move(drives);
+    c.drives.map(2, c_folder, false);
+    c.drives.map(3, d_folder, true);
     c.drives.select(2);
     c.program_path = "D:\\INSTALL.EXE";
     c.exit_process = [](int code) { throw Exited{code}; };
     return c;
+}
+
+// ... over two folders of a TempDir.
+inline kt::MachineConfig two_drive_config(const TempDir& dir) {
+    fs::create_directories(dir / "c");
+    fs::create_directories(dir / "d");
+    return two_drive_config(kt::DosDrives(), dir / "c", dir / "d");
+}
+
+// ... over two folders of a bed.
+inline kt::MachineConfig two_drive_config(kt_test::HostFsBed& bed) {
+    bed.put_folder("c");
+    bed.put_folder("d");
+    return two_drive_config(kt::DosDrives(bed.fs()), bed.path("c"), bed.path("d"));
 }
 
 // Installs a machine on a FakeBackend and removes it at the end.

@@ -10,7 +10,7 @@
 #include <stdexcept>
 
 #include "extract/archive_format.h"
-#include "host_dos.h"
+#include "platform_pc.h"
 
 namespace fs = std::filesystem;
 
@@ -127,11 +127,11 @@ void put_entry(Bytes& dir, uint32_t size, uint32_t crc, const std::string& name,
 Machine::Machine() {
     fs::create_directories(c() / "KESTRANE");  // the flow makes dest_dir first
     fs::create_directories(d());
-    host_dos_reset();
-    host_dos_map('C', c().string());
-    host_dos_map('D', d().string());
-    host_dos_set_current("D:\\");
+    pc_kit::install_pc({root.path, nullptr, -1, nullptr});
 }
+
+// The virtual PC holds the folders open: it goes before they do.
+Machine::~Machine() { pc_kit::remove_pc(); }
 
 void Machine::put_archive(const std::string& name, const Bytes& bytes) const {
     write_bytes(d() / name, bytes);

@@ -1,5 +1,5 @@
 // What the extraction tests share: a temporary machine (drive C: and a CD in
-// D:), archives made by the tool's writer or, for faults the tool cannot
+// D:, on the shipped virtual PC), archives made by the tool's writer or, for faults the tool cannot
 // make, by hand from the same pieces, and a look at what ended on disk.
 #pragma once
 
@@ -93,12 +93,16 @@ struct BitWriter {
 // final block whose literal/length code leaves codes unused.
 Bytes deflate_with_unused_codes(const Bytes& stream, size_t plain);
 
-// The machine a run sees: C: is a hard disk, D: holds the archives.
+// The machine a run sees, the shipped virtual PC over a scratch folder: C:
+// is a hard disk, D: the CD-ROM that holds the archives, D:\ current.
 struct Machine {
     TempDir root{"kt-extract"};
     std::filesystem::path c() const { return root.path / "c"; }
     std::filesystem::path d() const { return root.path / "d"; }
     Machine();
+    ~Machine();
+    Machine(const Machine&) = delete;
+    Machine& operator=(const Machine&) = delete;
     void put_archive(const std::string& name, const Bytes& bytes) const;
 };
 
