@@ -251,6 +251,37 @@ TEST_F(IsoImage, PlainIso9660Names) {
     image->close(root);
 }
 
+// What the reader checks before the library reads a folder holds for the
+// images xorriso makes in each of its ways: folders over several sectors,
+// Rock Ridge entries with continuations, long Joliet names.
+TEST_F(IsoImage, ImagesOfEveryKindList) {
+    write_file(dir / "many/README.TXT", "hello");
+    write_file(dir / ("many/" + std::string(120, 'L') + ".txt"), "long");
+    for (int i = 0; i < 60; ++i) write_file(dir / ("many/FILE_" + std::to_string(i) + ".DAT"), std::to_string(i));
+    for (const char* flags : {"-iso-level 1 -J", "-R -J", "-R", "-iso-level 3 -R -J -joliet-long", "-iso-level 1"}) {
+        SCOPED_TRACE(flags);
+        const std::string made = dir / "many.iso";
+        make_image(dir / "many", made, flags);
+        auto image = open_image(made);
+        ASSERT_TRUE(image);
+        kt::HostHandle root, f;
+        std::string root_path;
+        ASSERT_EQ(image->open_root(made, root, root_path), HostError::None);
+        ASSERT_NE(image->names(root), nullptr);
+        EXPECT_EQ(image->names(root)->size(), 62u);
+        for (int i = 0; i < 60; ++i) {
+            const std::string name = "FILE_" + std::to_string(i) + ".DAT";
+            ASSERT_EQ(image->open_file(root, name, kt::HostAccess::Read, f), HostError::None) << name;
+            char buf[8];
+            size_t done = 0;
+            ASSERT_EQ(image->read(f, buf, sizeof buf, done), HostError::None);
+            EXPECT_EQ(std::string(buf, done), std::to_string(i));
+            image->close(f);
+        }
+        image->close(root);
+    }
+}
+
 // The image as the CD-ROM drive D: of the virtual PC, beside a hard disk C:.
 class IsoDrive : public IsoImage {
 protected:

@@ -11,6 +11,7 @@
 #include <limits>
 #include <mutex>
 #include <unordered_set>
+#include <vector>
 
 namespace kt::iso {
 
@@ -51,6 +52,95 @@ IsoRecord record_of(const iso9660_stat_t& s) {
 
 bool usable_name(const std::string& name) {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
+// The bytes an entry of a record's system use area (Rock Ridge) must hold
+// for what the library reads of it, from the entry's start; 0 for an entry
+// that needs a walk of its own.
+size_t system_use_needs(const uint8_t* e, size_t len) {
+    switch (e[0] << 8 | e[1]) {
+    case 'S' << 8 | 'P':
+        return 7;
+    case 'C' << 8 | 'E':
+        return 28;
+    case 'E' << 8 | 'R':
+        return len >= 5 ? 8 + size_t{e[4]} : 8;
+    case 'N' << 8 | 'M':
+        return 5;
+    case 'P' << 8 | 'X':
+        return 36;
+    case 'P' << 8 | 'N':
+        return 20;
+    case 'T' << 8 | 'F': {
+        if (len < 5) return 5;
+        const size_t stamp = e[4] & 0x80 ? 17 : 7;
+        size_t need = 5;
+        for (int bit = 0; bit < 7; ++bit)
+            if (e[4] & 1 << bit) need += stamp;
+        return need;
+    }
+    case 'S' << 8 | 'L':
+        return 0;
+    default:
+        return 4;
+    }
+}
+
+// A symbolic link's components (two bytes and their text each) must fill
+// its entry exactly.
+bool link_components_fit(const uint8_t* e, size_t len) {
+    if (len < 5) return false;
+    size_t left = len - 5;
+    for (const uint8_t* c = e + 5; left > 1;) {
+        const size_t take = 2 + size_t{c[1]};
+        if (take > left) return false;
+        left -= take;
+        c += take;
+    }
+    return true;
+}
+
+// libiso9660 2.1.0 trusts the lengths inside directory records: a name or
+// a system use entry longer than its record is read past it. Every record
+// of a folder is checked first: it lies within its sector, holds its name,
+// and its system use entries follow each other to its end, each holding
+// what is read of it.
+// `at_end`: the record ends where the folder's sectors do, so that not even
+// the byte after it may be read.
+bool record_fits(const uint8_t* r, size_t len, bool at_end) {
+    if (len < 34) return false;
+    const size_t name = r[32];
+    if (name == 0 || 33 + name > len) return false;
+    size_t at = 33 + name + ((33 + name) & 1);
+    while (at < len && len - at > 1) {
+        const uint8_t* e = r + at;
+        const size_t left = len - at;
+        // Two or three bytes left: the library reads a length after them
+        // and, for zero bytes, does nothing more.
+        if (left < 4) return !at_end && e[0] == 0 && e[1] == 0;
+        if (e[2] == 0) return true;  // the library stops there
+        const size_t entry = e[2];
+        if (entry < 4 || entry > left) return false;
+        const size_t need = system_use_needs(e, entry);
+        if (need ? entry < need : !link_components_fit(e, entry)) return false;
+        at += entry;
+    }
+    return true;
+}
+
+// Whole sectors, past the folder's size too: the library reads them all.
+bool records_fit(const std::vector<uint8_t>& folder) {
+    for (size_t at = 0; at < folder.size();) {
+        const size_t sector_end = (at / SECTOR + 1) * SECTOR;
+        const size_t len = folder[at];
+        if (len == 0) {
+            at = sector_end;
+            continue;
+        }
+        if (at + len > sector_end || !record_fits(&folder[at], len, at + len == folder.size())) return false;
+        at += len;
+    }
+    return true;
 }
 
 // A folder whose records cannot all lie on the volume is damaged.
@@ -98,6 +188,10 @@ IsoImage::~IsoImage() {
 bool IsoImage::list(const std::string& path, const IsoRecord& folder, std::vector<IsoRecord>& out) const {
     out.clear();
     if (!plausible_folder(folder, volume_bytes_)) return false;
+    const uint32_t sectors = (folder.size + SECTOR - 1) / SECTOR;
+    std::vector<uint8_t> records(size_t{sectors} * SECTOR);
+    if (read_sectors(folder.lsn, sectors, records.data()) != records.size() || !records_fit(records))
+        return false;
     CdioList_t* entries = iso9660_ifs_readdir(handle_->iso, path.c_str());
     if (!entries) return false;
     std::unordered_set<std::string> seen;
