@@ -16,7 +16,8 @@ endif()
 
 # `cpack -G DEB` in the build folder: a Debian package of the same files.
 # It installs under /opt/kestrane-cd, since /usr/bin/install belongs to
-# coreutils; dpkg-shlibdeps works out the libraries it depends on.
+# coreutils; dpkg-shlibdeps works out the libraries it depends on (among
+# them libiso9660 and libcdio where the build reads CD images).
 set(CPACK_PACKAGE_NAME kestrane-cd)
 set(CPACK_PACKAGE_VERSION 0.1.0)
 set(CPACK_PACKAGE_VENDOR "Kestrane")

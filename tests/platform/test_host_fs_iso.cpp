@@ -257,6 +257,7 @@ TEST_F(IsoImage, PlainIso9660Names) {
 TEST_F(IsoImage, ImagesOfEveryKindList) {
     write_file(dir / "many/README.TXT", "hello");
     write_file(dir / ("many/" + std::string(120, 'L') + ".txt"), "long");
+    write_file(dir / "many/Sub Dir/INNER.TXT", "inner");
     for (int i = 0; i < 60; ++i) write_file(dir / ("many/FILE_" + std::to_string(i) + ".DAT"), std::to_string(i));
     for (const char* flags : {"-iso-level 1 -J", "-R -J", "-R", "-iso-level 3 -R -J -joliet-long", "-iso-level 1"}) {
         SCOPED_TRACE(flags);
@@ -268,7 +269,13 @@ TEST_F(IsoImage, ImagesOfEveryKindList) {
         std::string root_path;
         ASSERT_EQ(image->open_root(made, root, root_path), HostError::None);
         ASSERT_NE(image->names(root), nullptr);
-        EXPECT_EQ(image->names(root)->size(), 62u);
+        EXPECT_EQ(image->names(root)->size(), 63u);
+        for (const std::string& name : *image->names(root)) {
+            kt::HostHandle folder;
+            if (image->open_folder(root, name, folder) != HostError::None) continue;
+            EXPECT_EQ(sorted(image->names(folder)), (std::vector<std::string>{"INNER.TXT"})) << name;
+            image->close(folder);
+        }
         for (int i = 0; i < 60; ++i) {
             const std::string name = "FILE_" + std::to_string(i) + ".DAT";
             ASSERT_EQ(image->open_file(root, name, kt::HostAccess::Read, f), HostError::None) << name;
