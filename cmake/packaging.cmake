@@ -10,7 +10,8 @@ install(DIRECTORY ${CMAKE_BINARY_DIR}/demo_cd/ DESTINATION ${CMAKE_INSTALL_DATAR
 
 # `cpack -G DEB` in the build folder: a Debian package of the same files.
 # It installs under /opt/kestrane-cd, since /usr/bin/install belongs to
-# coreutils; dpkg-shlibdeps works out the libraries it depends on.
+# coreutils; dpkg-shlibdeps works out the libraries it depends on (among
+# them libiso9660 and libcdio where the build reads CD images).
 set(CPACK_PACKAGE_NAME kestrane-cd)
 set(CPACK_PACKAGE_VERSION 0.1.0)
 set(CPACK_PACKAGE_VENDOR "Kestrane")

@@ -7,6 +7,7 @@
 
 #include "platform/headless/headless_backend.h"
 #include "platform/host_config.h"
+#include "platform/iso/cd_images.h"
 
 namespace kt {
 namespace {
@@ -105,8 +106,9 @@ void parse_drive_map(const std::string& value, DosDrives& drives) {
         if (cdrom) folder = folder.substr(3);
         if (folder.empty()) throw ConfigError("KT_DRIVES: \"" + entry + "\" names no folder");
         if (!drives.map(d, folder, cdrom))
-            throw ConfigError("KT_DRIVES: \"" + folder + "\" (drive " + std::string(1, char('A' + d)) +
-                              ":) is not an existing folder");
+            throw ConfigError("KT_DRIVES: \"" + folder + "\" (drive " + std::string(1, char('A' + d)) + ":) is " +
+                              (cdrom && mounts_cd_images() ? "neither an existing folder nor an ISO 9660 image"
+                                                           : "not an existing folder"));
         any = true;
     }
     if (!any) throw ConfigError("KT_DRIVES: no drive given");

@@ -4,6 +4,7 @@
 
 #include "platform/cp437.h"
 #include "platform/dos_names.h"
+#include "platform/iso/cd_images.h"
 #include "platform/pc.h"
 
 namespace kt {
@@ -96,13 +97,16 @@ size_t textual_names(const std::string& path, const std::vector<std::string>& cw
 
 }  // namespace
 
-DosDrives::DosDrives(std::shared_ptr<HostFs> fs) : fs_(fs ? std::move(fs) : make_host_fs()) {}
+DosDrives::DosDrives(std::shared_ptr<HostFs> fs) : fs_(fs ? std::move(fs) : with_cd_images(make_host_fs())) {}
 
 bool DosDrives::map(int number, const std::string& folder, bool cdrom) {
     if (number < 2 || number >= DRIVE_COUNT) return false;
     std::string root;
     HostHandle handle = NO_HOST_HANDLE;
-    if (fs_->open_root(folder, handle, root) != HostError::None) return false;
+    HostError err = fs_->open_root(folder, handle, root);
+    // A CD-ROM's "folder" may be the CD's image file.
+    if (err == HostError::NotFolder && cdrom) err = open_cd_image(*fs_, folder, handle, root);
+    if (err != HostError::None) return false;
     drives_[number] = Drive{root, std::make_shared<const OpenHandle>(*fs_, handle), cdrom, {}};
     if (!mapped(current_)) current_ = first_mapped();
     return true;

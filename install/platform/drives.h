@@ -56,8 +56,9 @@ public:
     explicit DosDrives(std::shared_ptr<HostFs> fs = nullptr);
     HostFs& fs() const { return *fs_; }
 
-    // Maps a drive (2 = C: .. 25 = Z:) to an existing host folder; returns
-    // false (and leaves the map alone) when the folder does not exist.
+    // Maps a drive (2 = C: .. 25 = Z:) to an existing host folder (a CD-ROM
+    // also to a CD's image file, iso/cd_images.h); returns false (and leaves
+    // the map alone) when there is none.
     bool map(int drive, const std::string& folder, bool cdrom);
     bool mapped(int drive) const;
     const Drive* drive(int number) const;

@@ -68,7 +68,9 @@ RunResult Machine::run(const std::string& program, const std::vector<std::string
     std::string drive_map;
     for (auto [letter, cdrom] : drives_) {
         if (!drive_map.empty()) drive_map += ';';
-        drive_map += std::string(1, letter) + "=" + (cdrom ? "cd:" : "") + disk(letter).string();
+        auto image = images_.find(letter);
+        const fs::path place = cdrom && image != images_.end() ? image->second : disk(letter);
+        drive_map += std::string(1, letter) + "=" + (cdrom ? "cd:" : "") + place.string();
     }
     // The script runs each key as the answer of an event turn of its own, as
     // a person types, so the lines go in as they are.

@@ -35,6 +35,8 @@ public:
     fs::path disk(char letter) const;  // host folder of a mapped drive
     void add_disk(char letter);        // another hard disk
     void remove_disk(char letter);
+    // A CD-ROM drive over an image file in place of its folder.
+    void map_image(char letter, const fs::path& image) { images_[letter] = image; }
     void set_env(const std::string& name, const std::string& value) { env_[name] = value; }
     // Host folder the run starts in; it must lie on a mapped drive.
     void start_in(const fs::path& folder) { start_folder_ = folder; }
@@ -50,6 +52,7 @@ private:
     fs::path root_;
     fs::path start_folder_;
     std::map<char, bool> drives_;  // letter -> CD-ROM
+    std::map<char, fs::path> images_;
     std::map<std::string, std::string> env_;
 };
 

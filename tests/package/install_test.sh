@@ -41,7 +41,12 @@ check_prefix "$work/prefix"
 (cd "$work" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/deb" >/dev/null)
 deb=$(ls "$work"/deb/kestrane-cd_*.deb)
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libc6 libstdc++6 zlib1g libpng16-16 libsdl2-2.0-0; do
+libs="libc6 libstdc++6 zlib1g libpng16-16 libsdl2-2.0-0"
+# A build that reads CD images needs their library.
+if grep -q 'libiso9660\.so' <<<"$(ldd "$build/install/flow/install")"; then
+  libs="$libs libiso9660-11"
+fi
+for lib in $libs; do
   grep -q "\b$lib\b" <<<"$depends" || fail "the package does not depend on $lib: $depends"
 done
 dpkg-deb -c "$deb" | grep -q '\./usr/bin/' && fail "the package puts files in /usr/bin (coreutils owns install there)"
