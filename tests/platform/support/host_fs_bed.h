@@ -77,5 +77,8 @@ std::vector<const HostFsKind*> all_host_fs_kinds();
 std::unique_ptr<HostFsBed> make_real_host_bed();
 struct MemFsOptions;
 std::unique_ptr<HostFsBed> make_memory_bed(const MemFsOptions& options);
+#ifdef KT_ISO_BED
+std::unique_ptr<HostFsBed> make_iso_bed();  // where the build reads ISO images
+#endif
 
 }  // namespace kt_test

@@ -43,6 +43,9 @@ const std::vector<HostFsKind>& host_fs_kinds() {
         {"memory_any_case", {false, true, true, false, true}, [] { return make_memory_bed(case_insensitive()); }},
         {"memory_short_aliases", {false, true, true, false, true}, [] { return make_memory_bed(short_aliases()); }},
         {"memory_read_only", {true, true, true, true, true}, [] { return make_memory_bed(read_only_medium()); }},
+#ifdef KT_ISO_BED
+        {"iso", {true, false, false, true, true}, make_iso_bed},
+#endif
     };
     return kinds;
 }
