@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/headless/headless_backend.h"
 #include "platform/host_config.h"
+#include "platform/host_paths.h"
 
 namespace kt {
 namespace {
@@ -167,18 +167,6 @@ MachineConfig config_from_environment(const std::string& host_program, EnvFn env
     if (std::string v = get("KT_DISK_LIMIT"); !v.empty()) parse_limits(v, c);
     c.report_path = get("KT_REPORT");
     return c;
-}
-
-std::unique_ptr<Machine> machine_from_environment_or_exit(bool on_first_use) {
-    try {
-        MachineConfig config = config_from_environment(host_program_file());
-        const char* chosen = std::getenv("KT_BACKEND");
-        bool headless = on_first_use && !(chosen && *chosen);
-        return std::make_unique<Machine>(std::move(config), headless ? make_headless_backend() : make_backend());
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "kt: %s\n", e.what());
-        std::exit(2);
-    }
 }
 
 }  // namespace kt

@@ -39,13 +39,4 @@ void parse_drive_map(const std::string& value, DosDrives& drives);
 // first drive).
 std::string dos_program_path_for(const DosDrives& drives, const std::string& host_program);
 
-// The host program file (/proc/self/exe; GetModuleFileNameA on Windows).
-std::string host_program_file();
-
-// The machine built from the environment and make_backend(); on a bad
-// setting prints "kt: <message>" to stderr and exits with status 2. A machine
-// made on first use (no host main(), as in unit tests) is headless unless
-// KT_BACKEND asks for another back end.
-std::unique_ptr<Machine> machine_from_environment_or_exit(bool on_first_use = false);
-
 }  // namespace kt

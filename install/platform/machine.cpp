@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "platform/config.h"
 #include "platform/country.h"
 #include "platform/host_signals.h"
 
@@ -40,9 +39,9 @@ struct HandlerScope {
 
 }  // namespace
 
-Machine& detail::machine_from_environment() {
-    if (!installed) install_machine(machine_from_environment_or_exit(true));
-    return *installed;
+void detail::no_machine() {
+    std::fputs("kt: a DOS service was called before the machine was built\n", stderr);
+    std::abort();
 }
 
 void install_machine(std::unique_ptr<Machine> m) {

@@ -176,15 +176,17 @@ private:
 namespace detail {
 // The installed machine as a plain pointer, for the inline machine() below.
 inline Machine* current_machine = nullptr;
-Machine& machine_from_environment();
+// A service called with no machine installed: a fault of the program's
+// start, reported and ended.
+[[noreturn]] void no_machine();
 }  // namespace detail
 
-// The installed machine; made from the environment on first use when none
-// was installed.
+// The installed machine; the host's start-up (program_start.h) or a test
+// installs it before the program's first service.
 inline Machine& machine() {
     if (Machine* m = detail::current_machine) [[likely]]
         return *m;
-    return detail::machine_from_environment();
+    detail::no_machine();
 }
 // Installs a machine (tests install one with their own back end); null
 // removes it.

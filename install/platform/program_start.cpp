@@ -1,16 +1,34 @@
 #include "platform/program_start.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
 #include "platform/config.h"
 #include "platform/cp437.h"
-#include "platform/host_signals.h"
+#include "platform/host_paths.h"
 #include "platform/machine.h"
 #include "platform/pc.h"
 
 namespace kt {
+namespace {
+
+// The machine from the settings, or the run stops with "kt: <why>" and
+// status 2 before the program starts.
+std::unique_ptr<Machine> build_machine() {
+    try {
+        MachineConfig config = config_from_environment(host_program_file());
+        return std::make_unique<Machine>(std::move(config), make_backend());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "kt: %s\n", e.what());
+        std::exit(2);
+    }
+}
+
+}  // namespace
 
 void start_dos_program(const std::vector<std::string>& utf8_arguments) {
-    watch_host_requests();
-    install_machine(machine_from_environment_or_exit());
+    install_machine(build_machine());
     std::vector<std::string> args;
     args.emplace_back(dos_program_path());
     // DOS passes its arguments in code page 437.

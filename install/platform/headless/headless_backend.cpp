@@ -6,7 +6,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "platform/host_config.h"
+#include "platform/host_paths.h"
 #include "platform/host_sleep.h"
 #include "platform/vga/vga.h"
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host_signals.h"
 #include "platform/program_start.h"
 #include "platform/win32/win32.h"
 
@@ -49,6 +50,7 @@ void console_for_script() {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    kt::watch_host_requests();
     // A drive without a disk answers "not ready" instead of asking the user
     // in a dialog box, as a DOS program's critical-error handler would.
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
