@@ -47,6 +47,14 @@ std::string folder_of(const std::string& file) {
     return slash == 0 || file[slash - 1] == ':' ? file.substr(0, slash + 1) : file.substr(0, slash);
 }
 
+// True when `inner` lies below the folder `outer` (both canonical).
+bool folder_holds(const std::string& outer, const std::string& inner) {
+    if (inner.size() <= outer.size() || inner.compare(0, outer.size(), outer) != 0) return false;
+    const std::string separators = host_path_separators();
+    return separators.find(outer.back()) != std::string::npos ||
+           separators.find(inner[outer.size()]) != std::string::npos;
+}
+
 // The value of a string of decimal digits; false for anything else or for
 // a value over `max`.
 bool decimal(const std::string& s, uint64_t max, uint64_t& out) {
@@ -90,26 +98,58 @@ void parse_limits(const std::string& s, MachineConfig& c) {
 
 }  // namespace
 
-void parse_drive_map(const std::string& value, DosDrives& drives) {
-    bool any = false;
+std::vector<DriveEntry> parse_drive_entries(const std::string& value, const std::string& source) {
+    std::vector<DriveEntry> entries;
     std::array<bool, DRIVE_COUNT> seen{};
     for (const std::string& entry : split(value, ';')) {
         size_t eq = entry.find('=');
         if (eq == std::string::npos)
-            throw ConfigError("KT_DRIVES: \"" + entry + "\" is not of the form C=/folder or D=cd:/folder");
-        int d = drive_letter(trim(entry.substr(0, eq)), "KT_DRIVES", entry);
-        if (seen[d]) throw ConfigError("KT_DRIVES: drive " + std::string(1, char('A' + d)) + ": is given twice");
+            throw ConfigError(source + ": \"" + entry + "\" is not of the form C=/folder or D=cd:/folder");
+        int d = drive_letter(trim(entry.substr(0, eq)), source.c_str(), entry);
+        if (seen[d]) throw ConfigError(source + ": drive " + std::string(1, char('A' + d)) + ": is given twice");
         seen[d] = true;
         std::string folder = trim(entry.substr(eq + 1));
         bool cdrom = folder.size() >= 3 && (folder[0] | 0x20) == 'c' && (folder[1] | 0x20) == 'd' && folder[2] == ':';
         if (cdrom) folder = folder.substr(3);
-        if (folder.empty()) throw ConfigError("KT_DRIVES: \"" + entry + "\" names no folder");
-        if (!drives.map(d, folder, cdrom))
-            throw ConfigError("KT_DRIVES: \"" + folder + "\" (drive " + std::string(1, char('A' + d)) +
-                              ":) is not an existing folder");
-        any = true;
+        if (folder.empty()) throw ConfigError(source + ": \"" + entry + "\" names no folder");
+        entries.push_back({d, folder, cdrom, source});
     }
-    if (!any) throw ConfigError("KT_DRIVES: no drive given");
+    return entries;
+}
+
+namespace {
+void map_drive_entries(const std::vector<DriveEntry>& entries, DosDrives& drives) {
+    for (const DriveEntry& e : entries)
+        if (!drives.map(e.drive, e.folder, e.cdrom))
+            throw ConfigError(e.source + ": \"" + e.folder + "\" (drive " + std::string(1, char('A' + e.drive)) +
+                              ":) is not an existing folder");
+}
+}  // namespace
+
+void parse_drive_map(const std::string& value, DosDrives& drives) {
+    const std::vector<DriveEntry> entries = parse_drive_entries(value, "KT_DRIVES");
+    if (entries.empty()) throw ConfigError("KT_DRIVES: no drive given");
+    map_drive_entries(entries, drives);
+}
+
+void check_drives_apart(const DosDrives& drives) {
+    for (int disk = 2; disk < DRIVE_COUNT; ++disk) {
+        const Drive* h = drives.drive(disk);
+        if (!h || h->cdrom) continue;
+        for (int cd = 2; cd < DRIVE_COUNT; ++cd) {
+            const Drive* c = drives.drive(cd);
+            // An image file is no folder a hard disk could write into.
+            if (!c || !c->cdrom || !host_not_a_file(c->root)) continue;
+            const char* relation = h->root == c->root               ? "is the same folder as"
+                                   : folder_holds(h->root, c->root) ? "holds"
+                                   : folder_holds(c->root, h->root) ? "lies inside"
+                                                                    : nullptr;
+            if (!relation) continue;
+            throw ConfigError("the hard disk " + std::string(1, char('A' + disk)) + ": (" + h->root + ") " + relation +
+                              " the CD-ROM drive " + std::string(1, char('A' + cd)) + ": (" + c->root +
+                              "); an install there could overwrite the CD's own files");
+        }
+    }
 }
 
 std::string dos_program_path_for(const DosDrives& drives, const std::string& host_program) {
@@ -129,18 +169,36 @@ std::string dos_program_path_for(const DosDrives& drives, const std::string& hos
     return std::string(1, static_cast<char>('A' + d)) + ":\\" + name;
 }
 
-MachineConfig config_from_environment(const std::string& host_program, EnvFn env) {
+MachineConfig config_from_environment(const std::string& host_program, EnvFn env,
+                                      const std::vector<DriveOption>& drive_options) {
     if (!env) env = host_env;
     auto get = [env](const char* name) -> std::string {
         const char* v = env(name);
         return v ? v : "";
     };
     MachineConfig c;
-    std::string map = get("KT_DRIVES");
-    if (map.empty())
-        map_default_drives(c.drives, host_program, env);
-    else
-        parse_drive_map(map, c.drives);
+    const std::string map = get("KT_DRIVES");
+    std::vector<DriveEntry> entries;
+    if (!map.empty()) {
+        entries = parse_drive_entries(map, "KT_DRIVES");
+        if (entries.empty()) throw ConfigError("KT_DRIVES: no drive given");
+    }
+    // An option's drive takes the place of the setting's.
+    std::array<bool, DRIVE_COUNT> by_option{};
+    for (const DriveOption& o : drive_options) {
+        for (const DriveEntry& e : parse_drive_entries(o.entry, o.option)) {
+            if (by_option[e.drive])
+                throw ConfigError(o.option + ": drive " + std::string(1, char('A' + e.drive)) + ": is given twice");
+            by_option[e.drive] = true;
+            std::erase_if(entries, [&e](const DriveEntry& old) { return old.drive == e.drive; });
+            entries.push_back(e);
+        }
+    }
+    if (map.empty()) map_default_drives(c.drives, host_program, env);
+    map_drive_entries(entries, c.drives);
+    // The default map puts the program's own folder as the CD wherever it
+    // lies, often inside the home folder: only a map someone gave is checked.
+    if (!map.empty() || !drive_options.empty()) check_drives_apart(c.drives);
     const std::string cwd = host_current_folder();
     if (cwd.empty() || !c.drives.enter_host_folder(cwd)) {
         int first_disk = -1;

@@ -14,10 +14,12 @@ namespace kt {
 namespace {
 
 // The machine from the settings, or the run stops with "kt: <why>" and
-// status 2 before the program starts.
+// status 2 before the program starts. Every setting is read and the report
+// file opened before a back end starts, so that a bad one opens no window.
 std::unique_ptr<Machine> build_machine() {
     try {
         MachineConfig config = config_from_environment(host_program_file());
+        if (!config.report_path.empty()) config.report = open_report_file(config.report_path);
         return std::make_unique<Machine>(std::move(config), make_backend());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "kt: %s\n", e.what());
