@@ -18,7 +18,7 @@ endif()
 # It installs under /opt/kestrane-cd, since /usr/bin/install belongs to
 # coreutils; dpkg-shlibdeps works out the libraries it depends on.
 set(CPACK_PACKAGE_NAME kestrane-cd)
-set(CPACK_PACKAGE_VERSION 0.1.0)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Kestrane")
 set(CPACK_PACKAGE_CONTACT "Kestrane CD team <cd@kestrane.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Kestrane game CD installer (install, install_de, install_nl) and archive tool")

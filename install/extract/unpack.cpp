@@ -21,14 +21,15 @@ static int32_t packed_left;  // compressed bytes the decoder may still take
 uint32_t progress_read = 0;
 uint32_t progress_total = 0x7FFFFFFF;  // an empty overall bar until the header is read
 
-void set_archive_name() {
-    std::memcpy(archive_name, archive_template, sizeof archive_name);
-    if (build_kind == BUILD_INTERNATIONAL)
-        archive_name[6] = language_letters[language_index];
-    else if (build_kind == BUILD_DUTCH)
-        archive_name[6] = language_letters[LANG_DUTCH];
-    archive_name[7] = static_cast<char>('1' + install_size);
+void format_archive_name(char* name, int16_t language, int16_t size) {
+    std::memcpy(name, archive_template, sizeof archive_name);
+    name[6] = language_letters[language];
+    name[7] = static_cast<char>('1' + size);
 }
+
+// The fixed-language builds run in their own language, so the current
+// language names the archive in every build.
+void set_archive_name() { format_archive_name(archive_name, language_index, install_size); }
 
 void open_archive() {
     join_path(archive_path, source_dir, archive_name);

@@ -7,11 +7,10 @@
 
 #include "platform/host_config.h"
 #include "platform/host_paths.h"
+#include "platform/settings.h"
 
 namespace kt {
 namespace {
-
-const char* host_env(const char* name) { return std::getenv(name); }
 
 std::string trim(const std::string& s) {
     size_t a = s.find_first_not_of(" \t");
@@ -171,7 +170,7 @@ std::string dos_program_path_for(const DosDrives& drives, const std::string& hos
 
 MachineConfig config_from_environment(const std::string& host_program, EnvFn env,
                                       const std::vector<DriveOption>& drive_options) {
-    if (!env) env = host_env;
+    if (!env) env = setting;
     auto get = [env](const char* name) -> std::string {
         const char* v = env(name);
         return v ? v : "";
@@ -210,8 +209,9 @@ MachineConfig config_from_environment(const std::string& host_program, EnvFn env
 
     if (std::string v = get("KT_DOS_VERSION"); !v.empty()) parse_version(v, c);
     if (std::string v = get("KT_COUNTRY"); !v.empty()) {
-        uint64_t n = parse_number(v, "KT_COUNTRY", 999, "a country code 1 to 999");
-        if (n < 1) throw ConfigError("KT_COUNTRY: \"" + v + "\" is out of range (a country code 1 to 999)");
+        const std::string name = setting_name("KT_COUNTRY");  // --country or KT_COUNTRY
+        uint64_t n = parse_number(v, name.c_str(), 999, "a country code 1 to 999");
+        if (n < 1) throw ConfigError(name + ": \"" + v + "\" is out of range (a country code 1 to 999)");
         c.country = static_cast<uint16_t>(n);
     } else {
         c.country = host_country(env);

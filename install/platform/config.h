@@ -1,5 +1,5 @@
-// The virtual PC's settings from the environment (all documented in
-// docs/platform.md):
+// The virtual PC's settings: the environment's variables under the command
+// line's options (settings.h), all documented in docs/platform.md:
 //   KT_DRIVES      drive map, "C=/path;D=cd:/path"; default C: = $HOME and
 //                  D: = CD-ROM over the folder holding the program (on
 //                  Windows: the host's own hard disks and CD-ROM drives)
@@ -25,7 +25,7 @@ struct ConfigError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// Reads a variable through the host environment (tests pass their own).
+// Reads a setting; null: the run's settings (tests pass their own).
 using EnvFn = const char* (*)(const char* name);
 
 // A drive the command line gives, the same as one KT_DRIVES entry:

@@ -7,15 +7,13 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <fstream>
-#include <map>
 #include <set>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "host_run.h"
 #include "installer_run.h"
 
 namespace {
@@ -24,12 +22,8 @@ namespace fs = std::filesystem;
 
 const std::string install = KT_INSTALL_INTL;
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using e2e::read_text;
+using e2e::Scratch;
 
 // Every name in a folder, sorted.
 std::set<std::string> names_in(const fs::path& folder) {
@@ -38,51 +32,8 @@ std::set<std::string> names_in(const fs::path& folder) {
     return names;
 }
 
-// A scratch folder removed afterwards.
-struct Scratch {
-    fs::path root;
-    Scratch() {
-        std::string pattern = (fs::temp_directory_path() / "kt_host_XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        root = pattern;
-    }
-    ~Scratch() {
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
-    }
-};
-
-// Starts the installer with exactly `env` (and PATH); returns its pid.
-pid_t start(const std::map<std::string, std::string>& env, const fs::path& out) {
-    std::vector<std::string> settings{"PATH=/usr/bin:/bin"};
-    for (const auto& [name, value] : env) settings.push_back(name + "=" + value);
-    std::vector<char*> envp;
-    for (std::string& s : settings) envp.push_back(s.data());
-    envp.push_back(nullptr);
-    std::string program = install;
-    char* argv[] = {program.data(), nullptr};
-    const pid_t pid = fork();
-    if (pid == 0) {
-        signal(SIGPIPE, SIG_DFL);  // as a shell starts it, whatever the test runner does
-        if (!freopen(out.c_str(), "w", stdout) || !freopen((out.string() + ".err").c_str(), "w", stderr)) _exit(120);
-        execve(program.c_str(), argv, envp.data());
-        _exit(121);
-    }
-    return pid;
-}
-
-// Waits for `pid` for up to 30 s (then kills it); the wait status.
-int finish(pid_t pid) {
-    int status = 0;
-    for (int i = 0; i < 3000; ++i) {
-        if (waitpid(pid, &status, WNOHANG) == pid) return status;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-    ADD_FAILURE() << "the installer did not end";
-    return status;
-}
+pid_t start(const e2e::Environment& env, const fs::path& out) { return e2e::start_program(install, {}, env, out); }
+int finish(pid_t pid) { return e2e::finish_program(pid); }
 
 // A SIGTERM at any moment of a run: the drive survey (a probe file made and
 // removed in the root of each of 23 hard disks), the installation and the
@@ -138,8 +89,8 @@ TEST(HostRequests, TermAtAnyMomentLeavesNothingOutsideTheInstallFolder) {
             continue;
         }
         ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 10) << read_file(s.root / "out.txt.err");
-        const std::string report = read_file(s.root / "report.txt");
+        EXPECT_EQ(WEXITSTATUS(status), 10) << read_text(s.root / "out.txt.err");
+        const std::string report = read_text(s.root / "report.txt");
         EXPECT_EQ(report.rfind("exit=10\n", 0), 0u) << report;
         std::istringstream lines(report);
         for (std::string line; std::getline(lines, line);) {
@@ -175,9 +126,9 @@ TEST(HostRequests, AClosedConsoleStopsOnlyTheConsole) {
     }
     const int status = finish(pid);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << read_file(s.root / "err.txt");
-    EXPECT_EQ(read_file(s.root / "first.txt"), "== Screen 0: drive selection ==\n");
-    EXPECT_EQ(read_file(s.root / "report.txt").rfind("exit=0\ncwd=C:\\KESTRANE\n", 0), 0u);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << read_text(s.root / "err.txt");
+    EXPECT_EQ(read_text(s.root / "first.txt"), "== Screen 0: drive selection ==\n");
+    EXPECT_EQ(read_text(s.root / "report.txt").rfind("exit=0\ncwd=C:\\KESTRANE\n", 0), 0u);
     int installed = 0;
     for (const auto& e : fs::directory_iterator(s.root / "c/KESTRANE/DATA")) installed += e.is_regular_file();
     EXPECT_EQ(installed, 2000);
@@ -190,7 +141,7 @@ TEST(HostRequests, AHardDiskOverTheCdFolderIsRefused) {
     Scratch s;
     fs::create_directories(s.root / "both/sub");
     e2e::write_archive(s.root / "both/KESTR_E1.CMP", {{"KESTR_E1.CMP", "not an archive"}});
-    const std::string archive = read_file(s.root / "both/KESTR_E1.CMP");
+    const std::string archive = read_text(s.root / "both/KESTR_E1.CMP");
     const std::string both = (s.root / "both").string(), sub = (s.root / "both/sub").string();
     for (const std::string& map : {"C=" + both + ";D=cd:" + both, "C=" + both + ";D=cd:" + sub,
                                    "C=" + sub + ";D=cd:" + both}) {
@@ -203,11 +154,11 @@ TEST(HostRequests, AHardDiskOverTheCdFolderIsRefused) {
         const int status = finish(pid);
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 2);
-        EXPECT_EQ(read_file(s.root / "out.txt"), "");
-        const std::string err = read_file(s.root / "out.txt.err");
+        EXPECT_EQ(read_text(s.root / "out.txt"), "");
+        const std::string err = read_text(s.root / "out.txt.err");
         EXPECT_EQ(err.rfind("kt: the hard disk C: (", 0), 0u) << err;
         EXPECT_NE(err.find("the CD-ROM drive D: ("), std::string::npos) << err;
-        EXPECT_EQ(read_file(s.root / "both/KESTR_E1.CMP"), archive);
+        EXPECT_EQ(read_text(s.root / "both/KESTR_E1.CMP"), archive);
     }
 }
 

@@ -142,6 +142,47 @@ TEST_F(Config, HardDisksAndCdsLieApart) {
     EXPECT_THROW(kt::config_from_environment(program, fake_env, {{"--cd", "D=cd:" + dir / "home"}}), kt::ConfigError);
 }
 
+// A drive from the command line takes the place of the same letter in
+// KT_DRIVES, or in the default drives; the others stay.
+TEST_F(Config, DriveOptionsReplaceTheirLetters) {
+    const std::string home = fs::canonical(dir / "home").string(), cd = fs::canonical(dir / "cd").string(),
+                      other = fs::canonical(dir / "other").string();
+    env_values["KT_DRIVES"] = "C=" + dir / "home" + ";D=cd:" + dir / "cd";
+    kt::MachineConfig c = kt::config_from_environment(program, fake_env, {{"--cd", "D=cd:" + dir / "other"}});
+    EXPECT_EQ(c.drives.drive(2)->root, home);
+    EXPECT_EQ(c.drives.drive(3)->root, other);
+    c = kt::config_from_environment(program, fake_env, {{"--drive", "E=" + dir / "other"}});
+    EXPECT_EQ(c.drives.drive(3)->root, cd);
+    EXPECT_FALSE(c.drives.drive(4)->cdrom);
+    // The setting's own folder need not exist where an option replaces it.
+    env_values["KT_DRIVES"] = "C=" + dir / "missing";
+    EXPECT_EQ(kt::config_from_environment(program, fake_env, {{"--drive", "C=" + dir / "home"}}).drives.drive(2)->root,
+              home);
+    env_values["KT_DRIVES"] = "C=" + dir / "home";
+    const struct {
+        std::vector<kt::DriveOption> options;
+        const char* error;
+    } bad[] = {
+        {{{"--cd", "D=cd:" + dir / "missing"}}, "--cd: \""},
+        {{{"--cd", "D=cd:" + dir / "cd"}, {"--drive", "D=" + dir / "other"}}, "--drive: drive D: is given twice"},
+    };
+    for (const auto& b : bad) {
+        try {
+            kt::config_from_environment(program, fake_env, b.options);
+            ADD_FAILURE() << b.error;
+        } catch (const kt::ConfigError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(b.error, 0), 0u) << e.what();
+        }
+    }
+#ifndef _WIN32
+    env_values.erase("KT_DRIVES");  // the defaults: C: = HOME stays
+    env_values["HOME"] = dir / "home";
+    c = kt::config_from_environment(program, fake_env, {{"--cd", "D=cd:" + dir / "other"}});
+    EXPECT_EQ(c.drives.drive(2)->root, home);
+    EXPECT_EQ(c.drives.drive(3)->root, other);
+#endif
+}
+
 // The default map puts the CD over the program's own folder, which may lie
 // in the home folder: it is left as it is.
 TEST_F(Config, TheDefaultMapIsNotChecked) {

@@ -144,7 +144,9 @@ TEST_F(EndToEnd, HostSignalsEndAtTheNextWait) {
     };
     env["KT_SCRIPT"] = "wait 3; key Esc";
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.args[1] + " " + c.args[3]);
+        std::string trace;
+        for (const std::string& a : c.args) trace += a + " ";
+        SCOPED_TRACE(trace);
         fs::remove(dir / "report.txt");
         Result r = run(c.args);
         EXPECT_EQ(r.code, c.code) << r.err;

@@ -1,9 +1,5 @@
 // The Windows host's paths: the program file from the loader, the ANSI
 // file functions Windows 98 has.
-#include <fcntl.h>
-#include <io.h>
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstring>
 
@@ -51,18 +47,12 @@ std::string host_current_folder() {
 
 std::FILE* host_open_for_writing(const std::string& path, std::string& error) {
     const std::string ansi = win32::utf8_to_ansi(path);
-    const int fd = _open(ansi.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
-    if (fd < 0) {
+    std::FILE* file = std::fopen(ansi.c_str(), "wb");
+    if (!file) {
         // The C runtime says "permission denied" for a folder, as Windows does.
         const DWORD attributes = GetFileAttributesA(ansi.c_str());
         error = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) ? "is a folder"
                                                                                                  : std::strerror(errno);
-        return nullptr;
-    }
-    std::FILE* file = _fdopen(fd, "wb");
-    if (!file) {
-        error = std::strerror(errno);
-        _close(fd);
     }
     return file;
 }
