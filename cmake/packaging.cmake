@@ -13,7 +13,7 @@ install(DIRECTORY ${CMAKE_BINARY_DIR}/demo_cd/ DESTINATION ${CMAKE_INSTALL_DATAR
 # coreutils; dpkg-shlibdeps works out the libraries it depends on (among
 # them libiso9660 and libcdio where the build reads CD images).
 set(CPACK_PACKAGE_NAME kestrane-cd)
-set(CPACK_PACKAGE_VERSION 0.1.0)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Kestrane")
 set(CPACK_PACKAGE_CONTACT "Kestrane CD team <cd@kestrane.invalid>")
 list(JOIN KT_INSTALLER_PROGRAMS ", " kt_programs)

@@ -73,4 +73,29 @@ run install.exe "$cd_dir" "$disk" "$walk" KT_DISK_LIMIT=C:2000
 [ "$rc" = 10 ] || fail "full disk: exit code $rc"
 echo "$out" | grep -qF 'File error writing to file' || fail "no error dialog in: $out"
 echo "$report" | grep -qx 'exit=10' || fail "full disk: report $report"
+step "the options install as the settings do, and win over them"
+cd_dir="$work/cd-options" disk="$work/disk-options"
+mkdir -p "$cd_dir" "$disk"
+cp "$demo_cd"/KESTR_E?.CMP "$cd_dir/"
+cp "$build/install.exe" "$cd_dir/INSTALL.EXE"
+rm -f "$work/report"
+out=$(env KT_DRIVES='C=Z:\no\such\disk' KT_REPORT='Z:\no\such\report' timeout 120 "$wine_run" "$cd_dir/INSTALL.EXE" \
+    --headless --country 1 --cd "$(winpath "$cd_dir")" --drive "C=$(winpath "$disk")" --script "$walk" \
+    --report "$(winpath "$work/report")" 2>"$work/stderr")
+rc=$?
+[ "$rc" = 0 ] || { cat "$work/stderr"; fail "options: exit code $rc"; }
+[ -f "$disk/KESTRANE/KESTR.EXE" ] || fail "options: nothing installed"
+tr -d '\r' <"$work/report" | grep -qx 'exit=0' || fail "options: no report"
+
+step "a bad option or report place stops the start with one line and exit code 2"
+for bad in "--bogus" "--report $(winpath "$work")"; do
+    # shellcheck disable=SC2086
+    out=$(timeout 60 "$wine_run" "$cd_dir/INSTALL.EXE" --headless $bad 2>"$work/stderr")
+    rc=$?
+    [ "$rc" = 2 ] || fail "$bad: exit code $rc"
+    [ -z "$out" ] || fail "$bad: the installer started: $out"
+    [ "$(tr -d '\r' <"$work/stderr" | grep -c '^kt: ')" = 1 ] || fail "$bad: stderr: $(cat "$work/stderr")"
+done
+version=$(timeout 60 "$wine_run" "$cd_dir/INSTALL.EXE" --version | tr -d '\r')
+grep -q '^INSTALL [0-9.]*$' <<<"$version" || fail "--version: $version"
 echo "PASS"

@@ -20,11 +20,15 @@ static Unpack unpack;  // the one archive a run unpacks
 uint32_t progress_read = 0;
 uint32_t progress_total = 0x7FFFFFFF;  // an empty overall bar until the header is read
 
-void set_archive_name() {
-    std::memcpy(archive_name, current_build->archive_template, sizeof archive_name);
-    archive_name[6] = current_build->language_letters[language_index];
-    archive_name[7] = static_cast<char>('1' + install_size);
+void format_archive_name(char* name, const BuildParameters& build, int16_t language, int16_t size) {
+    std::memcpy(name, build.archive_template, sizeof archive_name);
+    name[6] = build.language_letters[language];
+    name[7] = static_cast<char>('1' + size);
 }
+
+// The fixed-language builds run in their own language, so the current
+// language names the archive in every build.
+void set_archive_name() { format_archive_name(archive_name, *current_build, language_index, install_size); }
 
 void open_archive() {
     join_path(archive_path, source_dir, archive_name);

@@ -1,14 +1,14 @@
 // The one place that chooses a back end: a table of the back ends compiled
-// into this build. KT_BACKEND names one; otherwise the first window whose
-// host can show one opens, unless the input is scripted; headless is always
-// there to fall back on.
+// into this build. KT_BACKEND (or --headless) names one; otherwise the
+// first window whose host can show one opens, unless the input is
+// scripted; headless is always there to fall back on.
 #include <cstdio>
-#include <cstdlib>
 #include <stdexcept>
 #include <string>
 
 #include "platform/backend.h"
 #include "platform/headless/headless_backend.h"
+#include "platform/settings.h"
 #ifdef KT_HAVE_SDL
 #include "platform/sdl/sdl_backend.h"
 #endif
@@ -20,7 +20,7 @@ namespace kt {
 namespace {
 
 bool set(const char* name) {
-    const char* v = std::getenv(name);
+    const char* v = setting(name);
     return v && *v;
 }
 
@@ -65,7 +65,7 @@ std::unique_ptr<Backend> start(const BackendEntry& b) {
 }  // namespace
 
 std::unique_ptr<Backend> make_backend() {
-    const char* chosen = std::getenv("KT_BACKEND");
+    const char* chosen = setting("KT_BACKEND");
     const std::string choice = chosen ? chosen : "";
     const bool scripted = set("KT_SCRIPT") || set("KT_SCRIPT_FILE");
     if (choice.empty()) {

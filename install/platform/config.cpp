@@ -5,14 +5,13 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/headless/headless_backend.h"
 #include "platform/host_config.h"
+#include "platform/host_paths.h"
 #include "platform/iso/cd_images.h"
+#include "platform/settings.h"
 
 namespace kt {
 namespace {
-
-const char* host_env(const char* name) { return std::getenv(name); }
 
 std::string trim(const std::string& s) {
     size_t a = s.find_first_not_of(" \t");
@@ -46,6 +45,14 @@ std::string folder_of(const std::string& file) {
     if (slash == std::string::npos) return ".";
     // A root keeps its separator ("/", "D:\\").
     return slash == 0 || file[slash - 1] == ':' ? file.substr(0, slash + 1) : file.substr(0, slash);
+}
+
+// True when `inner` lies below the folder `outer` (both canonical).
+bool folder_holds(const std::string& outer, const std::string& inner) {
+    if (inner.size() <= outer.size() || inner.compare(0, outer.size(), outer) != 0) return false;
+    const std::string separators = host_path_separators();
+    return separators.find(outer.back()) != std::string::npos ||
+           separators.find(inner[outer.size()]) != std::string::npos;
 }
 
 // The value of a string of decimal digits; false for anything else or for
@@ -91,27 +98,60 @@ void parse_limits(const std::string& s, MachineConfig& c) {
 
 }  // namespace
 
-void parse_drive_map(const std::string& value, DosDrives& drives) {
-    bool any = false;
+std::vector<DriveEntry> parse_drive_entries(const std::string& value, const std::string& source) {
+    std::vector<DriveEntry> entries;
     std::array<bool, DRIVE_COUNT> seen{};
     for (const std::string& entry : split(value, ';')) {
         size_t eq = entry.find('=');
         if (eq == std::string::npos)
-            throw ConfigError("KT_DRIVES: \"" + entry + "\" is not of the form C=/folder or D=cd:/folder");
-        int d = drive_letter(trim(entry.substr(0, eq)), "KT_DRIVES", entry);
-        if (seen[d]) throw ConfigError("KT_DRIVES: drive " + std::string(1, char('A' + d)) + ": is given twice");
+            throw ConfigError(source + ": \"" + entry + "\" is not of the form C=/folder or D=cd:/folder");
+        int d = drive_letter(trim(entry.substr(0, eq)), source.c_str(), entry);
+        if (seen[d]) throw ConfigError(source + ": drive " + std::string(1, char('A' + d)) + ": is given twice");
         seen[d] = true;
         std::string folder = trim(entry.substr(eq + 1));
         bool cdrom = folder.size() >= 3 && (folder[0] | 0x20) == 'c' && (folder[1] | 0x20) == 'd' && folder[2] == ':';
         if (cdrom) folder = folder.substr(3);
-        if (folder.empty()) throw ConfigError("KT_DRIVES: \"" + entry + "\" names no folder");
-        if (!drives.map(d, folder, cdrom))
-            throw ConfigError("KT_DRIVES: \"" + folder + "\" (drive " + std::string(1, char('A' + d)) + ":) is " +
-                              (cdrom && mounts_cd_images() ? "neither an existing folder nor an ISO 9660 image"
-                                                           : "not an existing folder"));
-        any = true;
+        if (folder.empty()) throw ConfigError(source + ": \"" + entry + "\" names no folder");
+        entries.push_back({d, folder, cdrom, source});
     }
-    if (!any) throw ConfigError("KT_DRIVES: no drive given");
+    return entries;
+}
+
+namespace {
+void map_drive_entries(const std::vector<DriveEntry>& entries, DosDrives& drives) {
+    for (const DriveEntry& e : entries)
+        if (!drives.map(e.drive, e.folder, e.cdrom))
+            throw ConfigError(e.source + ": \"" + e.folder + "\" (drive " + std::string(1, char('A' + e.drive)) +
+                              ":) is " +
+                              (e.cdrom && mounts_cd_images() ? "neither an existing folder nor an ISO 9660 image"
+                                                             : "not an existing folder"));
+}
+}  // namespace
+
+void parse_drive_map(const std::string& value, DosDrives& drives) {
+    const std::vector<DriveEntry> entries = parse_drive_entries(value, "KT_DRIVES");
+    if (entries.empty()) throw ConfigError("KT_DRIVES: no drive given");
+    map_drive_entries(entries, drives);
+}
+
+void check_drives_apart(const DosDrives& drives) {
+    for (int disk = 2; disk < DRIVE_COUNT; ++disk) {
+        const Drive* h = drives.drive(disk);
+        if (!h || h->cdrom) continue;
+        for (int cd = 2; cd < DRIVE_COUNT; ++cd) {
+            const Drive* c = drives.drive(cd);
+            // An image file is no folder a hard disk could write into.
+            if (!c || !c->cdrom || !host_not_a_file(c->root)) continue;
+            const char* relation = h->root == c->root               ? "is the same folder as"
+                                   : folder_holds(h->root, c->root) ? "holds"
+                                   : folder_holds(c->root, h->root) ? "lies inside"
+                                                                    : nullptr;
+            if (!relation) continue;
+            throw ConfigError("the hard disk " + std::string(1, char('A' + disk)) + ": (" + h->root + ") " + relation +
+                              " the CD-ROM drive " + std::string(1, char('A' + cd)) + ": (" + c->root +
+                              "); an install there could overwrite the CD's own files");
+        }
+    }
 }
 
 std::string dos_program_path_for(const DosDrives& drives, const std::string& host_program) {
@@ -131,18 +171,36 @@ std::string dos_program_path_for(const DosDrives& drives, const std::string& hos
     return std::string(1, static_cast<char>('A' + d)) + ":\\" + name;
 }
 
-MachineConfig config_from_environment(const std::string& host_program, EnvFn env) {
-    if (!env) env = host_env;
+MachineConfig config_from_environment(const std::string& host_program, EnvFn env,
+                                      const std::vector<DriveOption>& drive_options) {
+    if (!env) env = setting;
     auto get = [env](const char* name) -> std::string {
         const char* v = env(name);
         return v ? v : "";
     };
     MachineConfig c;
-    std::string map = get("KT_DRIVES");
-    if (map.empty())
-        map_default_drives(c.drives, host_program, env);
-    else
-        parse_drive_map(map, c.drives);
+    const std::string map = get("KT_DRIVES");
+    std::vector<DriveEntry> entries;
+    if (!map.empty()) {
+        entries = parse_drive_entries(map, "KT_DRIVES");
+        if (entries.empty()) throw ConfigError("KT_DRIVES: no drive given");
+    }
+    // An option's drive takes the place of the setting's.
+    std::array<bool, DRIVE_COUNT> by_option{};
+    for (const DriveOption& o : drive_options) {
+        for (const DriveEntry& e : parse_drive_entries(o.entry, o.option)) {
+            if (by_option[e.drive])
+                throw ConfigError(o.option + ": drive " + std::string(1, char('A' + e.drive)) + ": is given twice");
+            by_option[e.drive] = true;
+            std::erase_if(entries, [&e](const DriveEntry& old) { return old.drive == e.drive; });
+            entries.push_back(e);
+        }
+    }
+    if (map.empty()) map_default_drives(c.drives, host_program, env);
+    map_drive_entries(entries, c.drives);
+    // The default map puts the program's own folder as the CD wherever it
+    // lies, often inside the home folder: only a map someone gave is checked.
+    if (!map.empty() || !drive_options.empty()) check_drives_apart(c.drives);
     const std::string cwd = host_current_folder();
     if (cwd.empty() || !c.drives.enter_host_folder(cwd)) {
         int first_disk = -1;
@@ -154,8 +212,9 @@ MachineConfig config_from_environment(const std::string& host_program, EnvFn env
 
     if (std::string v = get("KT_DOS_VERSION"); !v.empty()) parse_version(v, c);
     if (std::string v = get("KT_COUNTRY"); !v.empty()) {
-        uint64_t n = parse_number(v, "KT_COUNTRY", 999, "a country code 1 to 999");
-        if (n < 1) throw ConfigError("KT_COUNTRY: \"" + v + "\" is out of range (a country code 1 to 999)");
+        const std::string name = setting_name("KT_COUNTRY");  // --country or KT_COUNTRY
+        uint64_t n = parse_number(v, name.c_str(), 999, "a country code 1 to 999");
+        if (n < 1) throw ConfigError(name + ": \"" + v + "\" is out of range (a country code 1 to 999)");
         c.country = static_cast<uint16_t>(n);
     } else {
         c.country = host_country(env);
@@ -169,18 +228,6 @@ MachineConfig config_from_environment(const std::string& host_program, EnvFn env
     if (std::string v = get("KT_DISK_LIMIT"); !v.empty()) parse_limits(v, c);
     c.report_path = get("KT_REPORT");
     return c;
-}
-
-std::unique_ptr<Machine> machine_from_environment_or_exit(bool on_first_use) {
-    try {
-        MachineConfig config = config_from_environment(host_program_file());
-        const char* chosen = std::getenv("KT_BACKEND");
-        bool headless = on_first_use && !(chosen && *chosen);
-        return std::make_unique<Machine>(std::move(config), headless ? make_headless_backend() : make_backend());
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "kt: %s\n", e.what());
-        std::exit(2);
-    }
 }
 
 }  // namespace kt

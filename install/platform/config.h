@@ -1,5 +1,5 @@
-// The virtual PC's settings from the environment (all documented in
-// docs/platform.md):
+// The virtual PC's settings: the environment's variables under the command
+// line's options (settings.h), all documented in docs/platform.md:
 //   KT_DRIVES      drive map, "C=/path;D=cd:/path"; default C: = $HOME and
 //                  D: = CD-ROM over the folder holding the program (on
 //                  Windows: the host's own hard disks and CD-ROM drives)
@@ -14,6 +14,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "platform/machine.h"
 
@@ -24,28 +25,47 @@ struct ConfigError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// Reads a variable through the host environment (tests pass their own).
+// Reads a setting; null: the run's settings (tests pass their own).
 using EnvFn = const char* (*)(const char* name);
 
+// A drive the command line gives, the same as one KT_DRIVES entry:
+// "--cd PATH" is D=cd:PATH, "--drive X=PATH" is X=PATH.
+struct DriveOption {
+    std::string option;  // as the user wrote it, for messages: "--cd", "--drive"
+    std::string entry;   // "D=cd:PATH"
+};
+
 // Throws ConfigError. `host_program` is the program file (for D: and argv[0]).
-MachineConfig config_from_environment(const std::string& host_program, EnvFn env = nullptr);
+// The drive map is KT_DRIVES (or the host's default drives) with each
+// option's drive in place of the same letter. A hard disk whose folder is,
+// holds or lies inside a CD-ROM drive's folder is refused in a map someone
+// gave (an install could overwrite the CD through it).
+MachineConfig config_from_environment(const std::string& host_program, EnvFn env = nullptr,
+                                      const std::vector<DriveOption>& drive_options = {});
+
+// One drive of a map, and where it was given ("KT_DRIVES", "--cd").
+struct DriveEntry {
+    int drive;  // 2 = C:
+    std::string folder;
+    bool cdrom;
+    std::string source;
+};
+
+// Reads "C=/folder;D=cd:/folder" (empty entries are skipped); throws
+// ConfigError naming `source` for a malformed entry or a letter given twice.
+std::vector<DriveEntry> parse_drive_entries(const std::string& value, const std::string& source);
 
 // Parses one KT_DRIVES value into `drives`; throws ConfigError.
 void parse_drive_map(const std::string& value, DosDrives& drives);
+
+// Throws ConfigError for a hard disk that is, holds or lies inside the
+// folder of a CD-ROM drive.
+void check_drives_apart(const DosDrives& drives);
 
 // argv[0] as DOS gives it: the program file's place on the drive map,
 // upper case, ".EXE" added to a name without extension; a program on no
 // mapped drive lies in the root of the first CD-ROM drive (else of the
 // first drive).
 std::string dos_program_path_for(const DosDrives& drives, const std::string& host_program);
-
-// The host program file (/proc/self/exe; GetModuleFileNameA on Windows).
-std::string host_program_file();
-
-// The machine built from the environment and make_backend(); on a bad
-// setting prints "kt: <message>" to stderr and exits with status 2. A machine
-// made on first use (no host main(), as in unit tests) is headless unless
-// KT_BACKEND asks for another back end.
-std::unique_ptr<Machine> machine_from_environment_or_exit(bool on_first_use = false);
 
 }  // namespace kt

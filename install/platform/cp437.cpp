@@ -138,6 +138,16 @@ constexpr std::array<char16_t, 128> upper_half = {
     0x00A0,
 };
 
+// The pictures the font shows for the control codes 00h-1Fh.
+// clang-format off
+constexpr std::array<char16_t, 32> control_pictures = {
+    0x0000, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,  // 00h
+    0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,  // 08h
+    0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,  // 10h
+    0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,  // 18h
+};
+// clang-format on
+
 void append_utf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {
         out += static_cast<char>(cp);
@@ -174,6 +184,12 @@ char32_t next_code_point(std::string_view s, size_t& i) {
 
 char32_t cp437_code_point(uint8_t byte) {
     return byte < 0x80 ? byte : upper_half[byte - 0x80];
+}
+
+char32_t cp437_glyph_code_point(uint8_t byte) {
+    if (byte < 0x20) return control_pictures[byte];
+    if (byte == 0x7F) return 0x2302;
+    return cp437_code_point(byte);
 }
 
 std::string cp437_to_utf8(std::string_view bytes) {

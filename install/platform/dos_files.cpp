@@ -267,6 +267,10 @@ uint16_t DosFiles::read(dos_handle handle, void* buffer, uint16_t count, uint16_
 }
 
 void DosFiles::console_write(int which, const uint8_t* data, size_t count) {
+    // The console is only a mirror: once the host refused its bytes (a
+    // closed pipe, a full disk) it gets no more, and the program goes on.
+    std::FILE* stream = which == 2 ? stderr : stdout;
+    if (std::ferror(stream)) return;
     // Lines end in CR LF on DOS and in LF on the host.
     std::string text;
     bool& cr = pending_cr_[which];
@@ -279,7 +283,7 @@ void DosFiles::console_write(int which, const uint8_t* data, size_t count) {
     std::string utf8 = cp437_to_utf8(text);
     // Through the C library's buffers: a line costs no system call of its
     // own, and the end of the program flushes them.
-    std::fwrite(utf8.data(), 1, utf8.size(), which == 2 ? stderr : stdout);
+    std::fwrite(utf8.data(), 1, utf8.size(), stream);
     unflushed_ = true;
 }
 

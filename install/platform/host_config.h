@@ -11,17 +11,6 @@
 
 namespace kt {
 
-// The characters that separate folders in a host path: "/", or "\\/" on
-// Windows.
-const char* host_path_separators();
-
-// True when a host path names something that is there but is no regular
-// file (a folder, a FIFO, a device), which a read might never finish.
-bool host_not_a_file(const std::string& path);
-
-// The host's current folder; empty when it cannot be asked.
-std::string host_current_folder();
-
 // The drives a run without KT_DRIVES gets. POSIX: C: = $HOME (else the
 // current folder) and D: = a CD-ROM over the program's folder. Windows: the
 // host's own drive letters. Throws ConfigError when there is no hard disk.

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "platform/config.h"
 #include "platform/country.h"
 #include "platform/host_signals.h"
 
@@ -40,9 +39,9 @@ struct HandlerScope {
 
 }  // namespace
 
-Machine& detail::machine_from_environment() {
-    if (!installed) install_machine(machine_from_environment_or_exit(true));
-    return *installed;
+void detail::no_machine() {
+    std::fputs("kt: a DOS service was called before the machine was built\n", stderr);
+    std::abort();
 }
 
 void install_machine(std::unique_ptr<Machine> m) {
@@ -56,6 +55,7 @@ Machine::Machine(MachineConfig config, std::unique_ptr<Backend> backend)
       backend_(std::move(backend)),
       program_path_(std::move(config.program_path)),
       report_path_(std::move(config.report_path)),
+      report_(report_path_.empty() || config.report ? std::move(config.report) : open_report_file(report_path_)),
       dos_major_(config.dos_major),
       dos_minor_(config.dos_minor),
       country_(config.country),
@@ -93,6 +93,8 @@ void Machine::deliver_ticks() {
 }
 
 void Machine::take_host_requests() {
+    if (in_handler_ || !host_requests.load(std::memory_order_relaxed)) [[likely]]
+        return;
     int requests = host_requests.exchange(0, std::memory_order_relaxed);
     if (requests & HOST_END) terminate(10);
     if (requests & HOST_BREAK) pending_ctrl_c_ = true;
@@ -100,8 +102,6 @@ void Machine::take_host_requests() {
 
 void Machine::safe_point() {
     if (in_handler_) return;
-    if (host_requests.load(std::memory_order_relaxed)) [[unlikely]]
-        take_host_requests();
     backend_->poll(*this);
     // Most safe points fall inside one retrace frame and one tick: nothing
     // is due then, and only the clock is read.
@@ -134,7 +134,7 @@ void Machine::terminate(int code) {
 }
 
 void Machine::write_report(int code) {
-    if (report_path_.empty()) return;
+    if (!report_) return;
     // C streams, not file streams: those would need a newer C runtime on
     // Windows than the programs may import from.
     std::ostringstream text;
@@ -142,9 +142,9 @@ void Machine::write_report(int code) {
          << "cwd=" << drives_.current_directory() << "\n";
     run_log_.write(text);
     const std::string bytes = text.str();
-    std::FILE* report = std::fopen(report_path_.c_str(), "wb");
-    bool written = report && std::fwrite(bytes.data(), 1, bytes.size(), report) == bytes.size();
-    if (report && std::fclose(report) != 0) written = false;
+    std::FILE* report = report_.release();
+    bool written = std::fwrite(bytes.data(), 1, bytes.size(), report) == bytes.size();
+    if (std::fclose(report) != 0) written = false;
     if (!written) std::fprintf(stderr, "kt: cannot write the exit report %s\n", report_path_.c_str());
 }
 
@@ -178,6 +178,7 @@ void Machine::idle_wait() {
     uint64_t deadline = (backend_->now() / PIT_PER_TICK + 1) * PIT_PER_TICK;
     backend_->wait_until(*this, deadline);
     awaiting_input_ = false;
+    take_host_requests();  // a request that came during the sleep
     safe_point();
 }
 
@@ -201,6 +202,7 @@ void Machine::note_retrace(bool edge_seen) {
 }
 
 uint8_t Machine::retrace_status() {
+    take_host_requests();
     safe_point();
     uint64_t now = backend_->now();
     uint64_t phase = now % PIT_PER_RETRACE;
@@ -256,6 +258,7 @@ void Machine::take_typed_key(bool blocking) {
 }
 
 void Machine::int16(Regs& r) {
+    take_host_requests();
     switch (reg_hi(r.ax)) {
     case 0x00:
     case 0x10:

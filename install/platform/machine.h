@@ -6,7 +6,8 @@
 // Timer ticks (INT 08h) and the break keys (INT 1Bh, 23h) are delivered only
 // at safe points: inside INT 16h, 21h and 33h calls, the dos_* file services
 // and reads of port 3DAh, never inside other port or memory accesses, and
-// never while one of those handlers runs.
+// never while one of those handlers runs. The host's requests (a terminal's
+// Ctrl-C, a request to end) are taken only at waits: INT 16h and 3DAh.
 #pragma once
 
 #include <array>
@@ -32,6 +33,7 @@ struct MachineConfig {
     bool mouse = true;
     std::string program_path;                         // argv[0] as DOS gives it
     std::string report_path;                          // KT_REPORT; empty for none
+    ReportFile report;                                // opened at start-up; else by the machine
     std::array<int64_t, DRIVE_COUNT> write_limits{};  // bytes; -1 = no limit
     DiskSpaceFn disk_space;                           // null: the host's statvfs
     // How the process ends (tests replace it); null: std::exit.
@@ -82,8 +84,7 @@ public:
             before_dos_call_();
         safe_point();
     }
-    // Deliver what is due: the host's requests (host_signals.h), timer
-    // ticks, then Ctrl-Break, then Ctrl-C.
+    // Deliver what is due: timer ticks, then Ctrl-Break, then Ctrl-C.
     void safe_point();
 
     void int10(Regs& r, void* buffer);
@@ -118,6 +119,10 @@ public:
     [[noreturn]] void terminate(int code);
 
 private:
+    // The host's requests (host_signals.h) are taken only where the program
+    // waits, for input (INT 16h) or for the display (3DAh), never between
+    // two file calls: a survey's probe file or a settings file rewritten
+    // in steps is never left half done. Not inside a handler.
     void take_host_requests();
     uint16_t pop_key();
     void take_typed_key(bool blocking);
@@ -136,6 +141,7 @@ private:
     Vga vga_;
     std::unique_ptr<Backend> backend_;
     std::string program_path_, report_path_;
+    ReportFile report_;
     uint8_t dos_major_, dos_minor_;
     uint16_t country_;
     std::function<void(int)> exit_process_;
@@ -176,15 +182,17 @@ private:
 namespace detail {
 // The installed machine as a plain pointer, for the inline machine() below.
 inline Machine* current_machine = nullptr;
-Machine& machine_from_environment();
+// A service called with no machine installed: a fault of the program's
+// start, reported and ended.
+[[noreturn]] void no_machine();
 }  // namespace detail
 
-// The installed machine; made from the environment on first use when none
-// was installed.
+// The installed machine; the host's start-up (program_start.h) or a test
+// installs it before the program's first service.
 inline Machine& machine() {
     if (Machine* m = detail::current_machine) [[likely]]
         return *m;
-    return detail::machine_from_environment();
+    detail::no_machine();
 }
 // Installs a machine (tests install one with their own back end); null
 // removes it.

@@ -167,3 +167,17 @@ int dos_fclose(DosStream* stream);
 // this with DOS's argc/argv (argv[0] = dos_program_path()). Its return value
 // becomes the exit code, as does AL of INT 21h AH=4Ch.
 int dos_main(int argc, char** argv);
+
+// What the host's command line says of the program before it starts (its
+// --help and --version, and a hint when the program's folder holds none of
+// its files); the program defines it, as it defines dos_main.
+struct DosProgramAbout {
+    const char* (*title)();  // one line: what the program is, and which build
+    const char* help;        // the program's own part of the help text (its keys)
+    const char* exit_codes;  // its exit codes, a line each ("  0  ...")
+    bool takes_arguments;    // false: every word that is no option is refused
+    // The n-th (from 0) name of a file the program reads from its own
+    // folder, the CD's archives; null past the last.
+    const char* (*own_file)(int n);
+};
+extern const DosProgramAbout dos_program_about;

@@ -35,27 +35,10 @@ void outpw(uint16_t port, uint16_t value) {
     m.out(static_cast<uint16_t>(port + 1), static_cast<uint8_t>(value >> 8));
 }
 
-// Video memory is reached once per byte: the machine is made on first use
-// out of line, so that the common path needs no stack frame.
-namespace {
-[[gnu::noinline]] uint8_t peekb_first_use(uint16_t segment, uint16_t offset) {
-    return machine().peek(segment, offset);
-}
-[[gnu::noinline]] void pokeb_first_use(uint16_t segment, uint16_t offset, uint8_t value) {
-    machine().poke(segment, offset, value);
-}
-}  // namespace
-
-uint8_t peekb(uint16_t segment, uint16_t offset) {
-    if (kt::Machine* m = kt::detail::current_machine) [[likely]]
-        return m->peek(segment, offset);
-    return peekb_first_use(segment, offset);
-}
-void pokeb(uint16_t segment, uint16_t offset, uint8_t value) {
-    if (kt::Machine* m = kt::detail::current_machine) [[likely]]
-        return m->poke(segment, offset, value);
-    pokeb_first_use(segment, offset, value);
-}
+// Video memory is reached once per byte: the machine is read straight from
+// its pointer, so that the common path needs no call.
+uint8_t peekb(uint16_t segment, uint16_t offset) { return machine().peek(segment, offset); }
+void pokeb(uint16_t segment, uint16_t offset, uint8_t value) { machine().poke(segment, offset, value); }
 
 isr_t dos_getvect(uint8_t intno) { return machine().vector(intno); }
 void dos_setvect(uint8_t intno, isr_t handler) { machine().set_vector(intno, handler); }

@@ -1,8 +1,18 @@
 #include "platform/run_log.h"
 
+#include <stdexcept>
+
 #include "platform/drives.h"
+#include "platform/host_paths.h"
 
 namespace kt {
+
+ReportFile open_report_file(const std::string& path) {
+    std::string error;
+    ReportFile file(host_open_for_writing(path, error));
+    if (!file) throw std::runtime_error("the report file \"" + path + "\" cannot be written: " + error);
+    return file;
+}
 
 namespace {
 

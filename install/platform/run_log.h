@@ -7,11 +7,23 @@
 // before the run first touched it), and after a call that succeeded.
 #pragma once
 
+#include <cstdio>
 #include <map>
+#include <memory>
 #include <ostream>
 #include <string>
 
 namespace kt {
+
+// The exit report's file, opened (created or emptied) as the run starts, so
+// that a place that cannot take it stops the run before the program starts
+// instead of after its work.
+struct CloseFile {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using ReportFile = std::unique_ptr<std::FILE, CloseFile>;
+// Throws std::runtime_error naming the file and the host's reason.
+ReportFile open_report_file(const std::string& path);
 
 class DosDrives;
 struct ResolvedPath;

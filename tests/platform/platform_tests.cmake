@@ -2,6 +2,7 @@
 # CMakeLists.txt on Linux, autorun/CMakeLists.txt for Windows), and the host
 # file systems they run on.
 set(KT_PLATFORM_TEST_SOURCES
+  test_command_line.cpp
   test_config.cpp
   test_dos_entries.cpp
   test_drives.cpp

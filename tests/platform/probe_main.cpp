@@ -6,8 +6,10 @@
 //   cd PATH       change directory (and drive, when PATH has one)
 //   mkdir PATH    make a directory
 //   write PATH    create PATH holding "data"
+//   delete PATH   delete PATH
 //   keys          print each key word until Esc (polling as an event loop does)
 //   ticks N       idle-poll until N timer ticks have arrived, print them
+//   retrace       wait for the next vertical retrace (port 3DAh)
 //   mouse         print the mouse position at each change until a click ends
 //   breaks        hook 1Bh/23h and print "break" / "ctrl-c" until Esc
 //   country       print DOS version and country code
@@ -105,7 +107,12 @@ void mouse() {
     }
 }
 
+const char* probe_title() { return "the platform's test probe"; }
+
 }  // namespace
+
+// Its commands are DOS arguments; it reads no files of its own.
+extern const DosProgramAbout dos_program_about = {probe_title, nullptr, nullptr, true, nullptr};
 
 int dos_main(int argc, char** argv) {
     old_timer = dos_getvect(0x08);
@@ -140,6 +147,14 @@ int dos_main(int argc, char** argv) {
             if (!err) err = dos_write(h, "data", 4, &done);
             if (!err) err = dos_close(h);
             say(err ? "write error " + std::to_string(err) : "written");
+        } else if (cmd == "delete") {
+            ++i;
+            if (uint16_t err = dos_delete(arg.c_str())) say("delete error " + std::to_string(err));
+        } else if (cmd == "retrace") {
+            while (inp(0x3DA) & 8) {
+            }
+            while (!(inp(0x3DA) & 8)) {
+            }
         } else if (cmd == "keys")
             keys();
         else if (cmd == "ticks") {

@@ -24,6 +24,7 @@ protected:
         env_values.clear();
         fs::create_directories(dir / "home/games");
         fs::create_directories(dir / "cd/bin");
+        fs::create_directories(dir / "other");
         write_file(dir / "cd/bin/install", "");
         program = dir / "cd/bin/install";
         char buf[4096];
@@ -69,8 +70,8 @@ TEST_F(Config, ProgramPathFollowsTheDriveMap) {
         const char* path;
     } cases[] = {
         {"C=" + dir / "home" + ";E=cd:" + dir / "cd", "E:\\BIN\\INSTALL.EXE"},
-        {"C=" + dir / "cd" + ";D=cd:" + dir / "cd/bin", "D:\\INSTALL.EXE"},        // the most specific drive
-        {"C=" + dir / "home" + ";F=cd:" + dir / "home/games", "F:\\INSTALL.EXE"},  // on no drive: first CD's root
+        {"C=" + dir / "home" + ";E=cd:" + dir / "cd" + ";D=cd:" + dir / "cd/bin", "D:\\INSTALL.EXE"},  // the most specific drive
+        {"C=" + dir / "home" + ";F=cd:" + dir / "other", "F:\\INSTALL.EXE"},                           // on no drive: first CD's root
         {"C=" + dir / "home", "C:\\INSTALL.EXE"},
     };
     for (const Case& c : cases) {
@@ -109,6 +110,87 @@ TEST_F(Config, BadSettingsAreNamed) {
         std::string error = error_of();
         EXPECT_NE(error.find(c.message), std::string::npos) << c.variable << "=" << c.value << " gave: " << error;
     }
+}
+
+// A hard disk that is, holds or lies inside a CD-ROM drive's folder would
+// let an install write over the CD; folders that only share the start of
+// their names are apart.
+TEST_F(Config, HardDisksAndCdsLieApart) {
+    fs::create_directories(dir / "cd2");
+    struct Case {
+        std::string map;
+        const char* error;  // the relation named; null: accepted
+    } cases[] = {
+        {"C=" + dir / "cd" + ";D=cd:" + dir / "cd", "is the same folder as the CD-ROM drive D:"},
+        {"C=" + dir / "cd" + ";D=cd:" + dir / "cd/bin", "holds the CD-ROM drive D:"},
+        {"E=cd:" + dir / "home" + ";C=" + dir / "home/games", "lies inside the CD-ROM drive E:"},
+        {"C=" + dir / "home" + ";D=" + dir / "home/games", nullptr},  // two hard disks
+        {"C=" + dir / "cd2" + ";D=cd:" + dir / "cd", nullptr},
+        {"C=" + dir / "cd" + ";D=cd:" + dir / "cd2", nullptr},
+        {"C=" + dir / "home" + ";D=cd:" + dir / "cd" + ";E=cd:" + dir / "cd/bin", nullptr},  // two CD-ROMs
+    };
+    for (const Case& c : cases) {
+        env_values["KT_DRIVES"] = c.map;
+        const std::string error = error_of();
+        if (c.error)
+            EXPECT_NE(error.find(c.error), std::string::npos) << c.map << " gave: " << error;
+        else
+            EXPECT_EQ(error, "") << c.map;
+    }
+    // A drive given on the command line is checked the same way.
+    env_values["KT_DRIVES"] = "C=" + dir / "home";
+    EXPECT_THROW(kt::config_from_environment(program, fake_env, {{"--cd", "D=cd:" + dir / "home"}}), kt::ConfigError);
+}
+
+// A drive from the command line takes the place of the same letter in
+// KT_DRIVES, or in the default drives; the others stay.
+TEST_F(Config, DriveOptionsReplaceTheirLetters) {
+    const std::string home = fs::canonical(dir / "home").string(), cd = fs::canonical(dir / "cd").string(),
+                      other = fs::canonical(dir / "other").string();
+    env_values["KT_DRIVES"] = "C=" + dir / "home" + ";D=cd:" + dir / "cd";
+    kt::MachineConfig c = kt::config_from_environment(program, fake_env, {{"--cd", "D=cd:" + dir / "other"}});
+    EXPECT_EQ(c.drives.drive(2)->root, home);
+    EXPECT_EQ(c.drives.drive(3)->root, other);
+    c = kt::config_from_environment(program, fake_env, {{"--drive", "E=" + dir / "other"}});
+    EXPECT_EQ(c.drives.drive(3)->root, cd);
+    EXPECT_FALSE(c.drives.drive(4)->cdrom);
+    // The setting's own folder need not exist where an option replaces it.
+    env_values["KT_DRIVES"] = "C=" + dir / "missing";
+    EXPECT_EQ(kt::config_from_environment(program, fake_env, {{"--drive", "C=" + dir / "home"}}).drives.drive(2)->root,
+              home);
+    env_values["KT_DRIVES"] = "C=" + dir / "home";
+    const struct {
+        std::vector<kt::DriveOption> options;
+        const char* error;
+    } bad[] = {
+        {{{"--cd", "D=cd:" + dir / "missing"}}, "--cd: \""},
+        {{{"--cd", "D=cd:" + dir / "cd"}, {"--drive", "D=" + dir / "other"}}, "--drive: drive D: is given twice"},
+    };
+    for (const auto& b : bad) {
+        try {
+            kt::config_from_environment(program, fake_env, b.options);
+            ADD_FAILURE() << b.error;
+        } catch (const kt::ConfigError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(b.error, 0), 0u) << e.what();
+        }
+    }
+#ifndef _WIN32
+    env_values.erase("KT_DRIVES");  // the defaults: C: = HOME stays
+    env_values["HOME"] = dir / "home";
+    c = kt::config_from_environment(program, fake_env, {{"--cd", "D=cd:" + dir / "other"}});
+    EXPECT_EQ(c.drives.drive(2)->root, home);
+    EXPECT_EQ(c.drives.drive(3)->root, other);
+#endif
+}
+
+// The default map puts the CD over the program's own folder, which may lie
+// in the home folder: it is left as it is.
+TEST_F(Config, TheDefaultMapIsNotChecked) {
+    KT_POSIX_HOST_ONLY("the Windows host's defaults are its own drive letters");
+    env_values["HOME"] = dir.path();
+    kt::MachineConfig c = load();
+    EXPECT_EQ(c.drives.drive(2)->root, fs::canonical(dir.path()).string());
+    EXPECT_EQ(c.drives.drive(3)->root, fs::canonical(dir / "cd/bin").string());
 }
 
 TEST_F(Config, VersionCountryMouseLimitsReport) {

@@ -2,6 +2,7 @@
 // the headless back end: environment in, console output, exit code and the
 // exit report out.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,14 +23,27 @@ struct Result {
     std::string out, err;
 };
 
+// Where the probe's standard output goes.
+enum class Console { File,
+                     ClosedPipe,
+                     FullDevice };
+
 // Runs the probe in `cwd` with exactly `env` (plus PATH) and `args`.
 Result run_probe(const std::string& cwd, const std::map<std::string, std::string>& env,
-                 const std::vector<std::string>& args, const TempDir& tmp) {
+                 const std::vector<std::string>& args, const TempDir& tmp, Console console = Console::File) {
     std::string out_file = tmp / "stdout.txt", err_file = tmp / "stderr.txt";
+    int pipe_ends[2] = {-1, -1};
+    if (console == Console::ClosedPipe && pipe(pipe_ends) != 0) return {};
     pid_t pid = fork();
     if (pid == 0) {
+        signal(SIGPIPE, SIG_DFL);  // as a shell starts it, whatever the test runner does
         if (chdir(cwd.c_str()) != 0) _exit(120);
         if (!freopen(out_file.c_str(), "w", stdout) || !freopen(err_file.c_str(), "w", stderr)) _exit(121);
+        if (console == Console::FullDevice && !freopen("/dev/full", "w", stdout)) _exit(123);
+        if (console == Console::ClosedPipe) {
+            close(pipe_ends[0]);  // nobody reads: the first write fails
+            if (dup2(pipe_ends[1], 1) != 1) _exit(124);
+        }
         clearenv();
         setenv("PATH", "/usr/bin:/bin", 1);
         for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
@@ -41,6 +55,10 @@ Result run_probe(const std::string& cwd, const std::map<std::string, std::string
         argv.push_back(nullptr);
         execv(probe.c_str(), argv.data());
         _exit(122);
+    }
+    if (console == Console::ClosedPipe) {
+        close(pipe_ends[0]);
+        close(pipe_ends[1]);
     }
     Result r;
     int status = 0;
@@ -103,27 +121,32 @@ TEST_F(EndToEnd, UnhandledCtrlCEndsTheProgram) {
     EXPECT_EQ(read_file(dir / "report.txt"), "exit=0\ncwd=C:\\\n");
 }
 
-// The host's signals reach the program at its next safe point: SIGINT as
-// DOS's Ctrl-C, SIGTERM and SIGHUP as an end with code 10, open files
-// closed and the report written.
-TEST_F(EndToEnd, HostSignalsEndAtTheNextSafePoint) {
+// The host's signals reach the program where it next waits, for input or
+// for the display, never between two file calls: SIGINT as DOS's Ctrl-C,
+// SIGTERM and SIGHUP as an end with code 10, open files closed and the
+// report written.
+TEST_F(EndToEnd, HostSignalsEndAtTheNextWait) {
     struct Case {
         std::vector<std::string> args;
         int code;
         const char* out;
         const char* made = "";  // the report's list of what the run made
     } cases[] = {
-        {{"echo", "before", "open", "C:\\OPEN.TXT", "raise", "TERM", "write", "after.txt"},
+        {{"echo", "before", "open", "C:\\OPEN.TXT", "raise", "TERM", "write", "after.txt", "keys", "echo", "not reached"},
          10,
-         "before\n",
-         "created=C:\\OPEN.TXT 0\n"},
-        {{"raise", "HUP", "echo", "not reached"}, 10, ""},
-        {{"raise", "INT", "echo", "not reached"}, 0, ""},  // INT 23h's default: terminate
-        {{"raise", "INT", "breaks"}, 0, "ctrl-c\n"},       // the program's own handler
+         "before\nwritten\n",
+         "created=C:\\AFTER.TXT 4\ncreated=C:\\OPEN.TXT 0\n"},
+        // A probe file made and removed, as the drive survey does, is never left behind.
+        {{"write", "C:\\PROBE.$$$", "raise", "TERM", "delete", "C:\\PROBE.$$$", "keys"}, 10, "written\n"},
+        {{"raise", "HUP", "echo", "reached", "retrace", "echo", "not reached"}, 10, "reached\n"},
+        {{"raise", "INT", "echo", "reached", "keys", "echo", "not reached"}, 0, "reached\n"},  // INT 23h's default: terminate
+        {{"raise", "INT", "breaks"}, 0, "ctrl-c\n"},                                           // the program's own handler
     };
     env["KT_SCRIPT"] = "wait 3; key Esc";
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.args[1]);
+        std::string trace;
+        for (const std::string& a : c.args) trace += a + " ";
+        SCOPED_TRACE(trace);
         fs::remove(dir / "report.txt");
         Result r = run(c.args);
         EXPECT_EQ(r.code, c.code) << r.err;
@@ -131,7 +154,7 @@ TEST_F(EndToEnd, HostSignalsEndAtTheNextSafePoint) {
         EXPECT_EQ(read_file(dir / "report.txt"), "exit=" + std::to_string(c.code) + "\ncwd=C:\\\n" + c.made);
     }
     EXPECT_TRUE(fs::exists(dir / "c/OPEN.TXT"));
-    EXPECT_FALSE(fs::exists(dir / "c/AFTER.TXT"));
+    EXPECT_FALSE(fs::exists(dir / "c/PROBE.$$$"));
 }
 
 TEST_F(EndToEnd, TicksPassInVirtualTime) {
@@ -201,6 +224,49 @@ TEST_F(EndToEnd, BadSettingsStopBeforeTheProgram) {
         EXPECT_EQ(r.err.rfind(c.message, 0), 0u) << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;  // one line
         env = saved;
+    }
+}
+
+// The report's place is taken when the run starts: one that cannot be
+// written stops the run before the program, not after its work.
+TEST_F(EndToEnd, AReportThatCannotBeWrittenStopsTheStart) {
+    KT_POSIX_HOST_ONLY("a POSIX run through fork and exec");
+    write_file(dir / "report.txt", "an old report");
+    struct Case {
+        std::string place;
+        const char* reason;
+    } cases[] = {
+        {dir.path(), "Is a directory"},
+        {dir / "missing/report.txt", "No such file or directory"},
+        {"/dev/full", "No space left on device"},
+    };
+    for (const Case& c : cases) {
+        env["KT_REPORT"] = c.place;
+        Result r = run({"echo", "started", "write", "x.txt"});
+        EXPECT_EQ(r.code, 2) << c.place;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "kt: the report file \"" + c.place + "\" cannot be written: " + c.reason + "\n");
+        EXPECT_FALSE(fs::exists(dir / "c/X.TXT"));
+    }
+    env["KT_REPORT"] = dir / "report.txt";
+    env["KT_SCRIPT"] = "key Esc";
+    EXPECT_EQ(run({"keys"}).code, 0);
+    EXPECT_EQ(read_file(dir / "report.txt"), "exit=0\ncwd=C:\\\n");  // emptied, then written at the end
+}
+
+// A console nobody reads any more, or one that takes nothing: the program
+// goes on, makes its files, and the run ends with its own code and report.
+TEST_F(EndToEnd, AConsoleThatFailsStopsOnlyTheConsole) {
+    KT_POSIX_HOST_ONLY("a closed pipe and /dev/full as standard output");
+    for (Console console : {Console::ClosedPipe, Console::FullDevice}) {
+        fs::remove(dir / "c/X.TXT");
+        std::vector<std::string> args;
+        for (int i = 0; i < 2000; ++i) args.insert(args.end(), {"echo", "line " + std::to_string(i)});
+        args.insert(args.end(), {"ticks", "2", "write", "x.txt", "exit", "7"});
+        Result r = run_probe(dir / "c", env, args, dir, console);
+        EXPECT_EQ(r.code, 7) << r.err;
+        EXPECT_EQ(read_file(dir / "c/X.TXT"), "data");
+        EXPECT_EQ(read_file(dir / "report.txt"), "exit=7\ncwd=C:\\\ncreated=C:\\X.TXT 4\n");
     }
 }
 

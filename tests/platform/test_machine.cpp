@@ -2,10 +2,15 @@
 // through the services of pc.h.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
 #include <vector>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include "platform/headless/headless_backend.h"
+#include "platform/host_signals.h"
 #include "platform/pc.h"
 #include "test_support.h"
 
@@ -203,6 +208,75 @@ TEST_F(Clock, BreakKeysReachTheirVectorsAtTheNextSafePoint) {
     EXPECT_TRUE(m.key_buffer_empty());
     call(0x21, 0x1900);
     EXPECT_EQ(ctrl_c_calls, 2);
+}
+
+// The host's requests wait for the program's next wait, for input (INT 16h)
+// or for the display (3DAh): file calls in between run as one.
+TEST_F(Clock, HostRequestsAreTakenOnlyWhereTheProgramWaits) {
+    struct Case {
+        int request;
+        const char* wait;
+        int exit_code;  // -1: the program goes on
+        int ctrl_cs;
+    } cases[] = {
+        {kt::HOST_END, "key check", 10, 0},
+        {kt::HOST_END, "display", 10, 0},
+        {kt::HOST_BREAK, "key check", -1, 1},
+        {kt::HOST_BREAK, "display", -1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.wait);
+        reset_counts();
+        kt::host_requests.fetch_or(c.request);
+        dos_handle h = -1;
+        ASSERT_EQ(dos_create("C:\\QUIBBET.$~$", 0, &h), 0);  // the drive survey's probe
+        ASSERT_EQ(dos_close(h), 0);
+        ASSERT_EQ(dos_delete("C:\\QUIBBET.$~$"), 0);
+        call(0x21, 0x1900);
+        call(0x33, 3);
+        EXPECT_EQ(ctrl_c_calls, 0);
+        try {
+            if (std::string(c.wait) == "display")
+                inp(0x3DA);
+            else
+                call(0x16, 0x1100);
+            EXPECT_EQ(c.exit_code, -1) << "did not terminate";
+        } catch (const Exited& e) {
+            EXPECT_EQ(e.code, c.exit_code);
+        }
+        EXPECT_EQ(ctrl_c_calls, c.ctrl_cs);
+        EXPECT_EQ(kt::host_requests.load(), 0);
+    }
+    EXPECT_FALSE(fs::exists(dir / "c/QUIBBET.$~$"));
+}
+
+// The host's own handlers only record a request, which the machine takes
+// at the program's next wait: a terminal's Ctrl-C (on Windows the
+// console's) as DOS's Ctrl-C; SIGTERM as an end; SIGPIPE not at all.
+TEST_F(Clock, TheHostsHandlersOnlyRecordRequests) {
+#ifdef _WIN32
+    FreeConsole();
+    if (!AllocConsole()) GTEST_SKIP() << "no console to send Ctrl-C to";
+    kt::watch_host_requests();
+    ASSERT_TRUE(GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0));
+    for (int i = 0; i < 300 && kt::host_requests.load() == 0; ++i) Sleep(10);
+    FreeConsole();
+    EXPECT_EQ(kt::host_requests.load(), kt::HOST_BREAK);
+#else
+    kt::watch_host_requests();
+    std::raise(SIGPIPE);  // ignored: the run goes on
+    std::raise(SIGTERM);
+    EXPECT_EQ(kt::host_requests.exchange(0), kt::HOST_END);
+    std::raise(SIGINT);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) std::signal(signal, SIG_DFL);
+    EXPECT_EQ(kt::host_requests.load(), kt::HOST_BREAK);
+#endif
+    dos_handle h = -1;
+    ASSERT_EQ(dos_create("C:\\X.TXT", 0, &h), 0);
+    ASSERT_EQ(dos_close(h), 0);
+    EXPECT_EQ(ctrl_c_calls, 0);
+    call(0x16, 0x1100);
+    EXPECT_EQ(ctrl_c_calls, 1);
 }
 
 TEST_F(MachineFixture, DefaultBreakHandlersEndTheProgram) {

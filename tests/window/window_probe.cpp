@@ -36,7 +36,11 @@ void draw_picture() {
     outpw(0x3CE, 0x0005);
 }
 
+const char* probe_title() { return "the window's test probe"; }
+
 }  // namespace
+
+extern const DosProgramAbout dos_program_about = {probe_title, nullptr, nullptr, false, nullptr};
 
 int dos_main(int, char**) {
     draw_picture();

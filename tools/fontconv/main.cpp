@@ -7,8 +7,8 @@
 #include <iostream>
 #include <string>
 
-#include "cp437.h"
 #include "fallback_glyphs.h"
+#include "platform/cp437.h"
 #include "psf.h"
 
 namespace {
@@ -29,7 +29,7 @@ bool collect(const PsfFont& font, uint8_t out[256][8], std::string& missing) {
     for (int code = 0; code < 256; ++code) {
         for (int r = 0; r < 8; ++r) out[code][r] = 0;
         if (blank_code(code)) continue;
-        auto found = font.unicode.find(fontconv::glyph_character(code));
+        auto found = font.unicode.find(kt::cp437_glyph_code_point(static_cast<uint8_t>(code)));
         if (found != font.unicode.end()) {
             for (int r = 0; r < 8; ++r) out[code][r] = font.glyphs[static_cast<size_t>(found->second)][static_cast<size_t>(r)];
             continue;

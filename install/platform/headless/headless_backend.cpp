@@ -6,8 +6,9 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "platform/host_config.h"
+#include "platform/host_paths.h"
 #include "platform/host_sleep.h"
+#include "platform/settings.h"
 #include "platform/vga/vga.h"
 
 namespace kt {
@@ -163,7 +164,7 @@ void HeadlessBackend::wait_without_input(MachineInput& in, uint64_t deadline) {
 namespace {
 // KT_IDLE_LIMIT: whole seconds.
 uint64_t idle_limit_from_environment() {
-    const char* value = std::getenv("KT_IDLE_LIMIT");
+    const char* value = setting("KT_IDLE_LIMIT");
     if (!value || !*value) return DEFAULT_IDLE_SECONDS;
     uint64_t seconds = 0;
     const char* end = value + std::strlen(value);
@@ -176,19 +177,19 @@ uint64_t idle_limit_from_environment() {
 }  // namespace
 
 std::unique_ptr<Backend> make_headless_backend() {
-    const char* inline_script = std::getenv("KT_SCRIPT");
-    const char* file = std::getenv("KT_SCRIPT_FILE");
+    const char* inline_script = setting("KT_SCRIPT");
+    const char* file = setting("KT_SCRIPT_FILE");
     bool has_inline = inline_script && *inline_script, has_file = file && *file;
     if (has_inline && has_file) throw std::runtime_error("set only one of KT_SCRIPT and KT_SCRIPT_FILE");
-    std::string text, source = "KT_SCRIPT";
+    std::string text, source = setting_name("KT_SCRIPT");
     if (has_inline) text = inline_script;
     if (has_file) {
         // Only a regular file: a folder, a FIFO or a device would never end.
         if (host_not_a_file(file))
-            throw std::runtime_error(std::string("KT_SCRIPT_FILE: \"") + file + "\" is not a file");
+            throw std::runtime_error(setting_name("KT_SCRIPT_FILE") + ": \"" + file + "\" is not a file");
         // A C stream: file streams need a newer C runtime on Windows.
         std::FILE* in = std::fopen(file, "rb");
-        if (!in) throw std::runtime_error(std::string("KT_SCRIPT_FILE: cannot read ") + file);
+        if (!in) throw std::runtime_error(setting_name("KT_SCRIPT_FILE") + ": cannot read " + file);
         char buf[4096];
         for (size_t n; (n = std::fread(buf, 1, sizeof buf, in)) > 0;) text.append(buf, n);
         std::fclose(in);

@@ -1,33 +1,10 @@
-// The POSIX host's settings: the program file from /proc, the home folder
-// as C:, the country from the locale variables.
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <climits>
-
+// The POSIX host's settings: the home folder as C:, the program's folder as
+// the CD, the country from the locale variables.
 #include "platform/country.h"
 #include "platform/host_config.h"
+#include "platform/host_paths.h"
 
 namespace kt {
-
-const char* host_path_separators() { return "/"; }
-
-std::string host_program_file() {
-    char buf[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0) return "INSTALL";
-    return std::string(buf, static_cast<size_t>(n));
-}
-
-bool host_not_a_file(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
-}
-
-std::string host_current_folder() {
-    char cwd[PATH_MAX];
-    return getcwd(cwd, sizeof cwd) ? std::string(cwd) : std::string();
-}
 
 void map_default_drives(DosDrives& drives, const std::string& host_program, EnvFn env) {
     const char* home = env("HOME");

@@ -1,6 +1,6 @@
 // SIGINT is the terminal's Ctrl-C; SIGTERM and SIGHUP ask the program to
 // end. The handler only records the request: the machine takes it at its
-// next safe point, where closing files and writing the report are safe.
+// next wait, where closing files and writing the report are safe.
 #include <signal.h>
 
 #include "platform/host_signals.h"
@@ -20,6 +20,8 @@ void watch_host_requests() {
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+    // A closed pipe on standard output: the write fails instead of killing the run.
+    signal(SIGPIPE, SIG_IGN);
 }
 
 }  // namespace kt

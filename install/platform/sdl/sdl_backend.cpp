@@ -7,9 +7,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
+#include "platform/host_paths.h"
 #include "platform/pit_clock.h"
 #include "platform/sdl/host_input.h"
 #include "platform/sdl/sdl_window.h"
@@ -17,14 +17,6 @@
 namespace kt {
 
 namespace {
-
-// The window is named after the program file ("install", "install_de"): the
-// builds install differently named games, and each user knows its program.
-std::string program_title() {
-    std::error_code error;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error || exe.filename().empty() ? std::string("Setup") : exe.filename().string();
-}
 
 // SDL itself, shut down after everything made with it is gone.
 struct SdlVideo {
@@ -38,7 +30,7 @@ class SdlBackend final : public Backend {
 public:
     explicit SdlBackend(std::chrono::steady_clock::time_point start) : start_(start) {}
 
-    bool open(std::string& error) { return window_.open(program_title().c_str(), error); }
+    bool open(std::string& error) { return window_.open(host_program_name().c_str(), error); }
 
     bool virtual_clock() const override { return false; }
 

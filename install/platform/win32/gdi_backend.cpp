@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/host_paths.h"
 #include "platform/pit_clock.h"
 #include "platform/win32/gdi_input.h"
 #include "platform/win32/gdi_window.h"
@@ -13,17 +14,6 @@
 namespace kt {
 
 namespace {
-
-// The window is named after the program file ("INSTALL"), as each user
-// knows the program they started.
-std::string program_title() {
-    char path[MAX_PATH] = {};
-    const DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string name(path, n < MAX_PATH ? n : 0);
-    name = name.substr(name.find_last_of("\\/:") + 1);
-    if (const size_t dot = name.rfind('.'); dot != std::string::npos && dot > 0) name.erase(dot);
-    return name.empty() ? std::string("Setup") : name;
-}
 
 // The host's monotonic counter: the performance counter, or the
 // millisecond count where a machine has none.
@@ -56,7 +46,7 @@ private:
 
 class GdiBackend final : public Backend {
 public:
-    bool open(std::string& error) { return window_.open(program_title(), error); }
+    bool open(std::string& error) { return window_.open(host_program_name(), error); }
 
     bool virtual_clock() const override { return false; }
     uint64_t now() const override { return clock_.pit_clocks(); }

@@ -1,42 +1,11 @@
-// The Windows host's settings: the program file from the loader, the
-// host's own drive letters as the DOS drives, the country from the user's
-// locale.
+// The Windows host's settings: the host's own drive letters as the DOS
+// drives, the country from the user's locale.
 #include <cstdlib>
 
 #include "platform/host_config.h"
 #include "platform/win32/win32.h"
 
 namespace kt {
-
-const char* host_path_separators() { return "\\/"; }
-
-std::string host_program_file() {
-    char path[MAX_PATH + 1] = {};
-    const DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    if (n == 0 || n >= MAX_PATH) return "INSTALL.EXE";
-    return win32::ansi_to_utf8(std::string(path, n));
-}
-
-bool host_not_a_file(const std::string& path) {
-    const std::string ansi = win32::utf8_to_ansi(path);
-    const DWORD attributes = GetFileAttributesA(ansi.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return false;
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return true;
-    // A device name (CON, NUL, COM1) answers in every folder; only a disk file is a file.
-    HANDLE h = CreateFileA(ansi.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                           nullptr);
-    if (h == INVALID_HANDLE_VALUE) return false;
-    const bool disk = GetFileType(h) == FILE_TYPE_DISK;
-    CloseHandle(h);
-    return !disk;
-}
-
-std::string host_current_folder() {
-    char path[MAX_PATH + 1] = {};
-    const DWORD n = GetCurrentDirectoryA(MAX_PATH, path);
-    if (n == 0 || n >= MAX_PATH) return {};
-    return win32::ansi_to_utf8(std::string(path, n));
-}
 
 void map_default_drives(DosDrives& drives, const std::string&, EnvFn) {
     // DOS's letters are Windows' letters: every fixed or removable drive is

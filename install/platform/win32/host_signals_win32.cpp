@@ -10,6 +10,11 @@ namespace {
 BOOL WINAPI note_request(DWORD event) {
     const bool brk = event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT;
     host_requests.fetch_or(brk ? HOST_BREAK : HOST_END, std::memory_order_relaxed);
+    // Windows ends the process once the handler of a close, log-off or
+    // shutdown returns: this thread waits instead, so that the program
+    // ends itself at its next wait, with its files closed and its report
+    // written (Windows still ends it after its own time-out).
+    if (!brk) Sleep(INFINITE);
     return TRUE;
 }
 

@@ -1,0 +1,35 @@
+// What the platform asks the host about its paths and files, written once
+// per host (posix/host_paths_posix.cpp, win32/host_paths_win32.cpp) and
+// used by the settings and every back end alike.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace kt {
+
+// The characters that separate folders in a host path: "/", or "\\/" on
+// Windows.
+const char* host_path_separators();
+
+// The program file as the host started it (/proc/self/exe; the loader's
+// module name on Windows), UTF-8.
+std::string host_program_file();
+
+// The program file's name without folder and extension ("install",
+// "INSTALL"), as a window's title names the program.
+std::string host_program_name();
+
+// True when a host path names something that is there but is no regular
+// file (a folder, a FIFO, a device), which a read might never finish.
+bool host_not_a_file(const std::string& path);
+
+// The host's current folder; empty when it cannot be asked.
+std::string host_current_folder();
+
+// Opens `path` for writing, created or emptied, and makes sure it takes
+// bytes (a full device refuses even none) without waiting for a reader.
+// Null with `error` set to the host's reason when it cannot be written.
+std::FILE* host_open_for_writing(const std::string& path, std::string& error);
+
+}  // namespace kt

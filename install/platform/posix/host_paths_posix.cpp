@@ -1,0 +1,62 @@
+// The POSIX host's paths: the program file from /proc, plain stat and open.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+#include "platform/host_paths.h"
+
+namespace kt {
+
+const char* host_path_separators() { return "/"; }
+
+std::string host_program_file() {
+    char buf[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return "INSTALL";
+    return std::string(buf, static_cast<size_t>(n));
+}
+
+std::string host_program_name() {
+    std::string name = host_program_file();
+    name.erase(0, name.rfind('/') + 1);
+    if (const size_t dot = name.rfind('.'); dot != std::string::npos && dot > 0) name.erase(dot);
+    return name.empty() ? std::string("Setup") : name;
+}
+
+bool host_not_a_file(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
+std::string host_current_folder() {
+    char cwd[PATH_MAX];
+    return getcwd(cwd, sizeof cwd) ? std::string(cwd) : std::string();
+}
+
+std::FILE* host_open_for_writing(const std::string& path, std::string& error) {
+    // Without O_NONBLOCK a FIFO nobody reads would hold the start-up.
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        error = errno == ENXIO ? "nothing reads from it" : std::strerror(errno);
+        return nullptr;
+    }
+    // A write of no bytes is refused where every write would be (/dev/full).
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0 || write(fd, "", 0) < 0) {
+        error = std::strerror(errno);
+        close(fd);
+        return nullptr;
+    }
+    std::FILE* file = fdopen(fd, "wb");
+    if (!file) {
+        error = std::strerror(errno);
+        close(fd);
+    }
+    return file;
+}
+
+}  // namespace kt
