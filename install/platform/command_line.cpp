@@ -13,7 +13,7 @@ enum class Kind { Setting,
                   Version };
 
 // One option: what it is called, what it takes, and the setting it is.
-struct OptionSpec {
+struct OptionRow {
     const char* name;
     const char* value;  // what follows it ("PATH"); null for a flag
     Kind kind;
@@ -24,7 +24,7 @@ struct OptionSpec {
 };
 
 // The only list of the options: parsing and --help both read it.
-constexpr OptionSpec OPTIONS[] = {
+constexpr OptionRow OPTIONS[] = {
     {"--cd", "PATH", Kind::Cd, nullptr, nullptr, "the CD-ROM drive D: over a folder or an image", "D=cd:PATH in KT_DRIVES"},
     {"--drive", "X=PATH", Kind::Drive, nullptr, nullptr, "drive X: as a hard disk over a folder (X=cd:PATH: a CD-ROM)",
      "X=PATH in KT_DRIVES"},
@@ -56,9 +56,9 @@ constexpr const char* SETTINGS[][2] = {
     {"KT_IDLE_LIMIT", "headless: seconds to wait for input once the script has ended (default 600, 0: no limit)"},
 };
 
-const OptionSpec* find_option(const std::string& name) {
+const OptionRow* find_option(const std::string& name) {
     const bool help = name == "/?" || name == "-h";
-    for (const OptionSpec& o : OPTIONS)
+    for (const OptionRow& o : OPTIONS)
         if (name == o.name || (help && o.kind == Kind::Help)) return &o;
     return nullptr;
 }
@@ -70,7 +70,7 @@ void take_option(const std::vector<std::string>& args, size_t& i, CommandLine& c
     const std::string word = args[i];
     const size_t eq = word.rfind("--", 0) == 0 ? word.find('=') : std::string::npos;
     const std::string name = word.substr(0, eq);
-    const OptionSpec* o = find_option(name);
+    const OptionRow* o = find_option(name);
     if (!o) throw CommandLineError("unknown option " + quoted(word) + " (--help lists the options)");
     std::string value;
     if (o->value) {
@@ -154,7 +154,7 @@ std::string help_row(const std::string& name, const std::string& meaning, size_t
 std::string help_text(const std::string& program, const DosProgramAbout& about) {
     std::string text = "Usage: " + program + " [OPTION]...\n" + about.title() + "\n\n";
     text += "Options (each is the setting in brackets, and wins over it):\n";
-    for (const OptionSpec& o : OPTIONS)
+    for (const OptionRow& o : OPTIONS)
         text += help_row(std::string(o.name) + (o.value ? std::string(" ") + o.value : ""),
                          std::string(o.meaning) + (o.same_as ? std::string("  [") + o.same_as + "]" : ""), 22);
     text += "\nSettings (environment variables):\n";

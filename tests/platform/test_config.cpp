@@ -145,15 +145,17 @@ TEST_F(Config, HardDisksAndCdsLieApart) {
 // A drive from the command line takes the place of the same letter in
 // KT_DRIVES, or in the default drives; the others stay.
 TEST_F(Config, DriveOptionsReplaceTheirLetters) {
-    const std::string home = fs::canonical(dir / "home").string(), cd = fs::canonical(dir / "cd").string(),
-                      other = fs::canonical(dir / "other").string();
+    // Drive roots are canonical, with '/' on every host.
+    const std::string home = fs::canonical(dir / "home").generic_string(),
+                      cd = fs::canonical(dir / "cd").generic_string(),
+                      other = fs::canonical(dir / "other").generic_string();
     env_values["KT_DRIVES"] = "C=" + dir / "home" + ";D=cd:" + dir / "cd";
     kt::MachineConfig c = kt::config_from_environment(program, fake_env, {{"--cd", "D=cd:" + dir / "other"}});
     EXPECT_EQ(c.drives.drive(2)->root, home);
     EXPECT_EQ(c.drives.drive(3)->root, other);
-    c = kt::config_from_environment(program, fake_env, {{"--drive", "E=" + dir / "other"}});
-    EXPECT_EQ(c.drives.drive(3)->root, cd);
-    EXPECT_FALSE(c.drives.drive(4)->cdrom);
+    const kt::MachineConfig with_e = kt::config_from_environment(program, fake_env, {{"--drive", "E=" + dir / "other"}});
+    EXPECT_EQ(with_e.drives.drive(3)->root, cd);
+    EXPECT_FALSE(with_e.drives.drive(4)->cdrom);
     // The setting's own folder need not exist where an option replaces it.
     env_values["KT_DRIVES"] = "C=" + dir / "missing";
     EXPECT_EQ(kt::config_from_environment(program, fake_env, {{"--drive", "C=" + dir / "home"}}).drives.drive(2)->root,
@@ -177,9 +179,9 @@ TEST_F(Config, DriveOptionsReplaceTheirLetters) {
 #ifndef _WIN32
     env_values.erase("KT_DRIVES");  // the defaults: C: = HOME stays
     env_values["HOME"] = dir / "home";
-    c = kt::config_from_environment(program, fake_env, {{"--cd", "D=cd:" + dir / "other"}});
-    EXPECT_EQ(c.drives.drive(2)->root, home);
-    EXPECT_EQ(c.drives.drive(3)->root, other);
+    const kt::MachineConfig d = kt::config_from_environment(program, fake_env, {{"--cd", "D=cd:" + dir / "other"}});
+    EXPECT_EQ(d.drives.drive(2)->root, home);
+    EXPECT_EQ(d.drives.drive(3)->root, other);
 #endif
 }
 

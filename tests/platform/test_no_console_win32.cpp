@@ -35,7 +35,9 @@ BOOL CALLBACK collect_text(HWND child, LPARAM data) {
 // handles); returns the message box's text (once it holds `expected`) and
 // the exit code.
 void run_without_console(const std::string& options, const std::string& expected, std::string& text, DWORD& code) {
-    std::string probe = std::string("Z:") + KT_PROBE_WIN;
+    // The build names it by its Unix path under Wine, whose Z: is the root.
+    std::string probe = KT_PROBE_WIN;
+    if (probe[0] == '/') probe = "Z:" + probe;
     for (char& c : probe)
         if (c == '/') c = '\\';
     std::string command = "\"" + probe + "\" " + options;
