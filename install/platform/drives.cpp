@@ -99,6 +99,13 @@ size_t textual_names(const std::string& path, const std::vector<std::string>& cw
 
 DosDrives::DosDrives(std::shared_ptr<HostFs> fs) : fs_(fs ? std::move(fs) : with_cd_images(make_host_fs())) {}
 
+DosDrives& DosDrives::operator=(DosDrives other) noexcept {
+    std::swap(fs_, other.fs_);
+    std::swap(drives_, other.drives_);
+    std::swap(current_, other.current_);
+    return *this;  // `other` ends with the old drives, then their file system
+}
+
 bool DosDrives::map(int number, const std::string& folder, bool cdrom) {
     if (number < 2 || number >= DRIVE_COUNT) return false;
     std::string root;

@@ -54,6 +54,11 @@ class DosDrives {
 public:
     // Over the host's own file system unless given another.
     explicit DosDrives(std::shared_ptr<HostFs> fs = nullptr);
+    DosDrives(const DosDrives&) = default;
+    DosDrives(DosDrives&&) = default;
+    // The drives given up close their folders through their own file system
+    // before it goes (a member-wise assignment would free it first).
+    DosDrives& operator=(DosDrives other) noexcept;
     HostFs& fs() const { return *fs_; }
 
     // Maps a drive (2 = C: .. 25 = Z:) to an existing host folder (a CD-ROM

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "bed_test.h"
+#include "mem_host_fs.h"
 #include "platform/drives.h"
 #include "platform/pc.h"
 
@@ -236,6 +237,28 @@ TEST_P(Drives, HostFoldersMapToTheMostSpecificDrive) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, Drives, ::testing::ValuesIn(writable_host_fs_kinds()), kind_name);
+
+// A drive map put over another lets go of the old drives' folders through
+// the old file system, while that still exists.
+TEST(DriveMaps, OneAssignedOverAnotherClosesItsFoldersFirst) {
+    auto old_fs = std::make_shared<MemHostFs>();
+    old_fs->put_folder("/c/SUB");
+    kt::DosDrives drives{old_fs};
+    ASSERT_TRUE(drives.map(2, "/c", false));
+    kt::ResolvedPath r;
+    ASSERT_EQ(drives.resolve("C:\\SUB\\X.TXT", r), 0);
+    r = {};
+    std::weak_ptr<MemHostFs> watch = old_fs;
+    old_fs.reset();
+    auto new_fs = std::make_shared<MemHostFs>();
+    new_fs->put_folder("/d");
+    kt::DosDrives other{new_fs};
+    ASSERT_TRUE(other.map(3, "/d", true));
+    drives = std::move(other);
+    EXPECT_TRUE(watch.expired());
+    EXPECT_EQ(new_fs->open_handles(), 1u);  // D:'s root, now in `drives`
+    EXPECT_EQ(drives.drive(2), nullptr);
+}
 
 TEST(DosNames, HostNamesShowInCodePage437UpperCase) {
     EXPECT_EQ(kt::dos_name("readme.txt"), "README.TXT");
