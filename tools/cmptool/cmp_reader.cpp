@@ -83,25 +83,25 @@ void listed(Reader& r, const DirEntry* entry, bool created) {
         r.info.entries.push_back(r.listed);
 }
 
-void file_open(void* context, const DirEntry* entry) {
+void reader_file_open(void* context, const DirEntry* entry) {
     Reader& r = *static_cast<Reader*>(context);
     listed(r, entry, true);
     r.sink->begin(r.listed);
 }
 
-void file_data(void* context, const uint8_t* bytes, uint32_t count) {
+void reader_file_data(void* context, const uint8_t* bytes, uint32_t count) {
     Reader& r = *static_cast<Reader*>(context);
     if (count > 0)
         r.sink->data(bytes, count);
     r.info.unpacked_total += count;
 }
 
-void file_close(void* context) {
+void reader_file_close(void* context) {
     Reader& r = *static_cast<Reader*>(context);
     r.sink->end(r.listed);
 }
 
-void file_skipped(void* context, const DirEntry* entry) { listed(*static_cast<Reader*>(context), entry, false); }
+void reader_file_skipped(void* context, const DirEntry* entry) { listed(*static_cast<Reader*>(context), entry, false); }
 
 std::string no_memory(const Unpack& u) {
     uint32_t dir_size = u.header.dir_size;
@@ -146,12 +146,13 @@ std::string fault_text(const Unpack& u, UnpackFault fault) {
     return "unknown fault";
 }
 
-void fail(void* context, UnpackFault fault) {
+[[noreturn]] void reader_fail(void* context, UnpackFault fault) {
     Reader& r = *static_cast<Reader*>(context);
     throw FormatError(fault_text(r.unpack, fault));
 }
 
-const UnpackCalls tool_calls = {read_bytes, nullptr, file_open, file_data, file_close, nullptr, file_skipped, fail};
+const UnpackCalls tool_calls = {read_bytes, nullptr, reader_file_open, reader_file_data, reader_file_close,
+                                nullptr, reader_file_skipped, reader_fail};
 
 // The installer's largest room for a name: below a drive's root.
 constexpr uint32_t NAME_ROOM = OUTPUT_PATH_MAX - 3;
