@@ -138,7 +138,7 @@ const uint8_t* bare_next;
 size_t bare_left;
 uint64_t bare_sum;
 
-uint32_t bare_input(const uint8_t** next) {
+uint32_t bare_input(void*, const uint8_t** next) {
     uint32_t n = bare_left < 8192 ? static_cast<uint32_t>(bare_left) : 8192;
     *next = bare_next;
     bare_next += n;
@@ -146,7 +146,7 @@ uint32_t bare_input(const uint8_t** next) {
     return n;
 }
 
-void bare_window(uint8_t* window, uint32_t length) { bare_sum += window[length - 1]; }
+void bare_window(void*, uint8_t* window, uint32_t length) { bare_sum += window[length - 1]; }
 
 double bare_decode_seconds(const DecodeEngine* engine, const Bytes& archive) {
     static uint8_t window[32768];
@@ -154,7 +154,7 @@ double bare_decode_seconds(const DecodeEngine* engine, const Bytes& archive) {
     bare_next = archive.data() + 12;
     bare_left = archive.size() - 12;
     uint32_t last = 0;
-    if (decode_stream(engine, window, sizeof window, bare_input, bare_window, &last) != DECODE_FINISHED)
+    if (decode_stream(engine, window, sizeof window, bare_input, bare_window, nullptr, &last) != DECODE_FINISHED)
         throw std::runtime_error("bench stream did not decode");
     benchmark::DoNotOptimize(bare_sum);
     return std::chrono::duration<double>(Clock::now() - start).count();

@@ -21,14 +21,14 @@ void decode_release() {
 // by the bytes before a fault is handed over too: whether an engine sees the
 // fault before or after it stops for want of room is its own business.
 static DecodeEnd run_steps(uint8_t* window, uint32_t window_size, DecodeInputFn take_input,
-                           DecodeWindowFn take_window, uint32_t* last_fill) {
+                           DecodeWindowFn take_window, void* context, uint32_t* last_fill) {
     DecodeBuffers io = {nullptr, 0, window, window_size};
     for (;;) {
         DecodeBuffers before = io;
         DecodeStep step = started->step(&io);
         bool full = io.avail_out == 0;
         if (full) {
-            take_window(window, window_size);
+            take_window(context, window, window_size);
             io.next_out = window;
             io.avail_out = window_size;
         }
@@ -45,20 +45,21 @@ static DecodeEnd run_steps(uint8_t* window, uint32_t window_size, DecodeInputFn 
                 return DECODE_DAMAGED;
             continue;
         }
-        io.avail_in = take_input(&io.next_in);
+        io.avail_in = take_input(context, &io.next_in);
         if (io.avail_in == 0)
             return DECODE_STARVED;
     }
 }
 
-DecodeEnd decode_stream(const DecodeEngine* engine, uint8_t* window, uint32_t window_size, DecodeInputFn take_input,
-                        DecodeWindowFn take_window, uint32_t* last_fill) {
+DecodeEnd decode_stream(const DecodeEngine* engine, uint8_t* window, uint32_t window_size,
+                        DecodeInputFn take_input, DecodeWindowFn take_window, void* context,
+                        uint32_t* last_fill) {
     decode_release();
     *last_fill = 0;
-    if (!engine->start(window, window_size))
+    if (!engine->start())
         return DECODE_DAMAGED;
     started = engine;
-    DecodeEnd end = run_steps(window, window_size, take_input, take_window, last_fill);
+    DecodeEnd end = run_steps(window, window_size, take_input, take_window, context, last_fill);
     decode_release();
     return end;
 }

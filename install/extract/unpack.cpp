@@ -90,22 +90,23 @@ static void take_directory_buffer() {
 
 // The decoder asks for input only when it has used up what it was given; it
 // starves (and the stream is at fault) once packed_size bytes are used.
-static uint32_t take_input(const uint8_t** next) {
+static uint32_t take_input(void*, const uint8_t** next) {
     if (packed_left <= 0)
         return 0;
     *next = in_buf;
     return refill_input();
 }
 
+static void take_window(void*, uint8_t* window, uint32_t length) {
+    flush_output(window, length);
+}
+
 // The partly filled last window comes back also when the stream is at fault,
 // so it is flushed only once the decoder says the stream ended well.
-// An archive file cut short ends in a read error or in a damaged stream
-// depending on where an engine first sees the damage, which differs between
-// engines: the reference engine decides those archives.
 static void decode_archive_stream() {
     uint32_t last_fill = 0;
-    const DecodeEngine* engine = packed_present < header.packed_size ? &zlib_engine : decode_engine;
-    if (decode_stream(engine, work.window, WINDOW_SIZE, take_input, flush_output, &last_fill) != DECODE_FINISHED)
+    if (decode_stream(decode_engine, work.window, WINDOW_SIZE, take_input, take_window, nullptr, &last_fill) !=
+        DECODE_FINISHED)
         stream_fault();
     flush_output(work.window, last_fill);
 }

@@ -90,7 +90,7 @@ struct Reader {
 
 Reader* active;
 
-uint32_t take_input(const uint8_t** next) {
+uint32_t take_input(void*, const uint8_t** next) {
     Reader& r = *active;
     if (r.packed_left == 0)
         return 0;
@@ -159,7 +159,7 @@ void file_bytes(Reader& r, const uint8_t* bytes, uint32_t n) {
 }
 
 // The installer's flush_output: the directory first, then the file loop.
-void take_window(uint8_t* chunk, uint32_t length) {
+void take_window(void*, uint8_t* chunk, uint32_t length) {
     Reader& r = *active;
     if (r.dir_fill < r.info.dir_size) {
         uint32_t n = gather_directory(r, chunk, length);
@@ -231,12 +231,12 @@ void read_header(Reader& r) {
 
 void decode(Reader& r) {
     uint32_t last_fill = 0;
-    DecodeEnd end = decode_stream(decode_engine, r.window, WINDOW, take_input, take_window, &last_fill);
+    DecodeEnd end = decode_stream(decode_engine, r.window, WINDOW, take_input, take_window, nullptr, &last_fill);
     if (end == DECODE_STARVED)
         throw FormatError("the packed data ends before the stream does (packed size too small)");
     if (end == DECODE_DAMAGED)
         throw FormatError("damaged packed data: the Deflate stream breaks the format");
-    take_window(r.window, last_fill);
+    take_window(nullptr, r.window, last_fill);
     check_stream_end(r);
 }
 
