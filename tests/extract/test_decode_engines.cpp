@@ -262,9 +262,71 @@ Bytes then_bad_stored_block(const Bytes& data) {
     return out;
 }
 
-Bytes bits_then_align(const std::function<void(BitWriter&)>& write) {
+// One final block of fixed codes with nothing in it.
+Bytes empty_stream() {
     BitWriter w;
-    write(w);
+    fixed_header(w, true);
+    fixed_end(w);
+    w.align();
+    return w.out;
+}
+
+Bytes block_type_3() {
+    BitWriter w;
+    w.put(7, 3);
+    w.align();
+    return w.out;
+}
+
+Bytes stored_block_with_wrong_length_check() {
+    BitWriter w;
+    w.put(1, 3);
+    w.align();
+    w.put(5, 16);
+    w.put(5, 16);  // not the complement
+    w.put(0x4241, 16);
+    return w.out;
+}
+
+// Code lengths whose first says "the previous length again".
+Bytes repeat_with_none_before() {
+    BitWriter w;
+    w.put(5, 3);
+    w.put(0, 10);  // 257 literal/length codes, 1 distance code
+    w.put(15, 4);  // all 19 code length codes
+    w.put(1, 3);   // 16, the repeat: 1 bit
+    w.put(0, 3);
+    w.put(1, 3);  // 18, a run of zeros: 1 bit
+    for (int k = 0; k < 16; ++k)
+        w.put(0, 3);
+    w.put_code(0, 1);  // the repeat
+    w.put(0, 2);
+    w.align();
+    return w.out;
+}
+
+Bytes distance_before_the_start() {
+    BitWriter w;
+    fixed_header(w, true);
+    fixed_literal(w, 'a');
+    w.put_code(1, 7);  // length 3
+    w.put_code(1, 5);  // distance 2
+    fixed_end(w);
+    w.align();
+    return w.out;
+}
+
+// A literal code that leaves codes unused, and 40000 literals, then one of
+// the unused codes.
+Bytes unused_code_after_a_window() {
+    BitWriter w;
+    DynamicBlock b;
+    b.lit[257] = 0;
+    b.header(w);
+    for (uint8_t c : mixed(40000))
+        b.literal(w, c);
+    w.put_code(0x1FF, 9);
+    b.end(w);
     w.align();
     return w.out;
 }
@@ -287,11 +349,7 @@ TEST(DecodeEngines, DecodeWhatTheReferenceDecodesAlike) {
         {"stored blocks", cmp::deflate_raw(data, 0), data},
         {"a final block ending on a window edge", cmp::deflate_raw(mixed(2 * WINDOW), 6), mixed(2 * WINDOW)},
         {"one distance code", single.stream, single.data},
-        {"nothing in it", bits_then_align([](BitWriter& w) {
-             fixed_header(w, true);
-             fixed_end(w);
-         }),
-         {}},
+        {"nothing in it", empty_stream(), {}},
     };
     for (const Case& c : cases) {
         Bytes windows(c.data.begin(), c.data.begin() + static_cast<long>(c.data.size() / WINDOW * WINDOW));
@@ -370,17 +428,9 @@ TEST(DecodeEngines, RefuseWhatTheReferenceRefuses) {
         Coded coded;
         bool unused_codes;
     } cases[] = {
-        {"block type 3", {bits_then_align([](BitWriter& w) { w.put(7, 3); }), {}}, false},
-        {"a stored block whose length check is wrong", {bits_then_align([](BitWriter& w) {
-                                                            w.put(1, 3);
-                                                            w.align();
-                                                            w.put(5, 16);
-                                                            w.put(5, 16);
-                                                            w.put(0x4241, 16);
-                                                        }),
-                                                        {}},
-         false},
-        {"a stored block whose length check is wrong, after two full windows", {then_bad_stored_block(mixed(2 * WINDOW)), {}}, false},
+        {"block type 3", {block_type_3(), {}}, false},
+        {"a stored block whose length check is wrong", {stored_block_with_wrong_length_check(), {}}, false},
+        {"such a stored block after two full windows", {then_bad_stored_block(mixed(2 * WINDOW)), {}}, false},
         {"287 literal/length codes", dynamic_block_with([](DynamicBlock& b) { b.lit.resize(287, 0); }), false},
         {"31 distance codes", dynamic_block_with([](DynamicBlock& b) { b.dist.resize(31, 0); }), false},
         {"too many codes of one length", dynamic_block_with([](DynamicBlock& b) { b.lit['a'] = 1; }), false},
@@ -388,36 +438,10 @@ TEST(DecodeEngines, RefuseWhatTheReferenceRefuses) {
          false},
         {"too many code length codes of one length",
          dynamic_block_with([](DynamicBlock& b) { b.code_lengths[3] = 2; }), false},
-        {"no code for the block end",
-         dynamic_block_with(
-             [](DynamicBlock& b) {
-                 b.lit[256] = 0;
-                 b.lit[257] = 1;
-             },
-             false),
-         false},
-        {"a repeat of the previous length with none before it", {bits_then_align([](BitWriter& w) {
-                                                                     w.put(5, 3);
-                                                                     w.put(0, 10);
-                                                                     w.put(15, 4);
-                                                                     w.put(1, 3);  // symbol 16: 1 bit
-                                                                     w.put(0, 3);
-                                                                     w.put(1, 3);  // symbol 18: 1 bit
-                                                                     w.put(0, 48);
-                                                                     w.put_code(0, 1);
-                                                                     w.put(0, 2);
-                                                                 }),
-                                                                 {}},
-         false},
-        {"a distance before the stream's start", {bits_then_align([](BitWriter& w) {
-                                                      fixed_header(w, true);
-                                                      fixed_literal(w, 'a');
-                                                      w.put_code(1, 7);  // length 3
-                                                      w.put_code(1, 5);  // distance 2
-                                                      fixed_end(w);
-                                                  }),
-                                                  {}},
-         false},
+        {"no code for the block end",  // length 3 takes the block end's share
+         dynamic_block_with([](DynamicBlock& b) { b.lit[256] = 0; b.lit[257] = 1; }, false), false},
+        {"a repeat of the previous length with none before it", {repeat_with_none_before(), {}}, false},
+        {"a distance before the stream's start", {distance_before_the_start(), {}}, false},
         {"a distance code Deflate does not have, after a window", {bad_distance(40000), {}}, false},
         {"an empty block whose end shares a byte with the next header", {empty_block_then_damage(40000), {}}, false},
         {"a literal code that leaves codes unused",
@@ -429,20 +453,9 @@ TEST(DecodeEngines, RefuseWhatTheReferenceRefuses) {
         {"stored blocks, then a literal code that leaves codes unused",
          {kit::deflate_with_unused_codes(mixed(70000), 40000), mixed(70000)},
          true},
-        {"a literal code that leaves codes unused, and one turns up after a window", {bits_then_align([](BitWriter& w) {
-                                                                                          DynamicBlock b;
-                                                                                          b.lit[257] = 0;
-                                                                                          b.header(w);
-                                                                                          for (uint8_t c : mixed(40000))
-                                                                                              b.literal(w, c);
-                                                                                          w.put_code(0x1FF, 9);
-                                                                                          b.end(w);
-                                                                                      }),
-                                                                                      {}},
-         true},
+        {"an unused code turning up after a window", {unused_code_after_a_window(), {}}, true},
     };
     for (const Case& c : cases) {
-        Bytes windows_before_fault;  // what the reference hands over
         for (uint32_t step : STEPS) {
             SCOPED_TRACE(std::string(c.what) + ", steps of " + std::to_string(step));
             Decoded reference = decode(zlib_engine, c.coded.stream, step);
