@@ -3,13 +3,15 @@
 extractors on the same game-like payload, in tmpfs, medians of several
 whole-process runs, with each one's peak memory.
 
-  bench/peers/peers.py [--build DIR] [--runs N] [--quick | --row MIB:FILES ...]
+  bench/peers/peers.py [--build DIR] [--against DIR] [--runs N] [--quick | --row MIB:FILES ...]
 
 Needs the build's installer, cmptool and make_payload, the peers igzip
 (Debian's isal), bsdtar (libarchive-tools), tar and gzip, and GNU time. Prints one table
 per payload: seconds, MB/s of unpacked bytes, the ratio to the fastest peer
 and peak resident memory. After the 80 MiB payload of 400 files come the
 scaling rows: 10, 40 and 160 MiB, and 40 MiB in 10 and in 5000 files.
+--against times another build's installer and cmptool in the same runs, for
+figures before and after a change that the machine's load cannot tilt.
 """
 import argparse
 import os
@@ -76,6 +78,11 @@ def bench(tools, work, mib, files, runs):
         "bsdtar -xf": (f"bsdtar -xf '{tarball}' -C '{out}'", None, ""),
         "tar -xzf": (f"tar -xzf '{tarball}' -C '{out}'", None, ""),
     }
+    if "against" in tools:
+        label = os.path.basename(tools["against"])
+        commands[f"installer ({label})"] = (f"'{tools['against']}/install/flow/install'", env, "KESTRANE")
+        commands[f"cmptool unpack ({label})"] = (
+            f"'{tools['against']}/tools/cmptool/cmptool' unpack '{archive}' '{out}'", None, "")
     results = {}
     for _ in range(runs):  # interleaved, so that a busy moment hits all alike
         for name, (command, cmd_env, sub) in commands.items():
@@ -108,6 +115,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", default=os.path.join(ROOT, "build"))
     parser.add_argument("--install", help="the installer program (default: the build's)")
+    parser.add_argument("--against", help="another build whose installer and cmptool run alongside")
     parser.add_argument("--runs", type=int, default=7)
     parser.add_argument("--quick", action="store_true", help="only the 80 MiB payload")
     parser.add_argument("--row", action="append", metavar="MIB:FILES", help="only these payloads")
@@ -118,8 +126,13 @@ def main():
         "cmptool": os.path.join(args.build, "tools/cmptool/cmptool"),
         "payload": os.path.join(args.build, "bench/peers/make_payload"),
     }
-    for path in tools.values():
-        if not os.access(path, os.X_OK):
+    if args.against:
+        tools["against"] = os.path.abspath(args.against)
+        for program in ("install/flow/install", "tools/cmptool/cmptool"):
+            if not os.access(os.path.join(tools["against"], program), os.X_OK):
+                sys.exit(f"missing {program} in {tools['against']}")
+    for name, path in tools.items():
+        if name != "against" and not os.access(path, os.X_OK):
             sys.exit(f"missing {path}: build the project first")
     for peer in ("igzip", "bsdtar", "tar", "gzip"):
         if shutil.which(peer) is None:

@@ -1,8 +1,29 @@
 // The archive's raw Deflate stream decoded into the caller's 32 KiB window.
 // One small interface, two engines: zlib everywhere (and as the reference),
-// ISA-L where the build has it. One driver loop runs either engine, so both
-// read the same input in the same steps, hand over the same full windows and
-// end the same way: the unpacking above cannot tell which one ran.
+// ISA-L where the build has it. One driver loop runs either engine.
+//
+// What every engine keeps, given the same input in the same steps as the
+// reference (zlib's raw inflate):
+// - A stream the reference decodes: the same full windows, the same last
+//   fill, DECODE_FINISHED.
+// - Input that ends before the stream does, with nothing in it that the
+//   reference refuses: every byte is used before more is asked for, so the
+//   caller meets the same end of its input (a read error, or
+//   DECODE_STARVED). An engine may hold back up to the last two literals
+//   of its input until more comes (ISA-L decodes up to three at a time), so
+//   a window that they would fill may go only after the next input, and at
+//   the end of the input not at all.
+// - A stream the reference refuses, or would refuse whatever came next:
+//   DECODE_DAMAGED or DECODE_STARVED, with the reference's windows as far
+//   as both go. An engine may find the fault a little earlier (a block
+//   header's before the reference has read all of it; with the last bytes
+//   before it still in the engine's hands) or a little later (with a few
+//   bytes past it), so it may hand over one window fewer or one more. Only
+//   where the reference refuses a Huffman code for leaving codes unused may
+//   an engine decode on, to DECODE_FINISHED: what such a block codes is
+//   then for the CRCs above to judge, every one right or an error.
+// - Output only inside the window, handed over only as full windows and,
+//   once the stream is finished, the last fill.
 #pragma once
 
 #include <cstdint>
@@ -29,10 +50,8 @@ enum DecodeStep : uint8_t {
 
 struct DecodeEngine {
     const char* name;
-    // Output goes only to `window`, which keeps its older bytes between
-    // steps (the driver hands it over when full, then starts it again at its
-    // first byte). False when the engine cannot get its memory.
-    bool (*start)(uint8_t* window, uint32_t window_size);
+    // False when the engine cannot get its memory.
+    bool (*start)();
     // Decodes until the input is used up, the output is full, the stream
     // ends or a fault is found. History is the engine's own business: the
     // output may be handed back at the same place after every step.
@@ -54,12 +73,14 @@ using DecodeInputFn = uint32_t (*)(void* context, const uint8_t** next);
 // Gets the window every time it is full; must leave its bytes as they were.
 using DecodeWindowFn = void (*)(void* context, uint8_t* window, uint32_t length);
 
-// Decodes one whole stream through `engine` (normally decode_engine). A full window is handed
-// over before anything else happens; input is asked for only when none is
-// left. *last_fill gets the bytes of the last, partly filled window, which is
-// never handed to take_window (the caller decides what to do with it once it
-// knows how the stream ended). A callback that does not return leaves the
-// engine started: decode_release ends it.
+// Decodes one whole stream through `engine` (normally decode_engine), the
+// callbacks getting `context`. A full window is handed over before anything
+// else happens (the next output then starts again at its first byte); input
+// is asked for only when none is left. *last_fill gets the bytes of the
+// last, partly filled window, which is never handed to take_window (the
+// caller decides what to do with it once it knows how the stream ended). A
+// callback that does not return leaves the engine started: decode_release
+// ends it.
 DecodeEnd decode_stream(const DecodeEngine* engine, uint8_t* window, uint32_t window_size,
                         DecodeInputFn take_input, DecodeWindowFn take_window, void* context,
                         uint32_t* last_fill);

@@ -56,7 +56,7 @@ DecodeEnd decode_stream(const DecodeEngine* engine, uint8_t* window, uint32_t wi
                         uint32_t* last_fill) {
     decode_release();
     *last_fill = 0;
-    if (!engine->start(window, window_size))
+    if (!engine->start())
         return DECODE_DAMAGED;
     started = engine;
     DecodeEnd end = run_steps(window, window_size, take_input, take_window, context, last_fill);

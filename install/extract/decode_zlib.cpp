@@ -7,7 +7,7 @@
 static z_stream inflater;
 static bool inflater_open;
 
-static bool zlib_start(uint8_t*, uint32_t) {
+static bool zlib_start() {
     std::memset(&inflater, 0, sizeof inflater);
     inflater_open = inflateInit2(&inflater, -15) == Z_OK;  // raw Deflate, 32 KiB of history
     return inflater_open;

@@ -1,29 +1,28 @@
 // A stream handed to decode_stream in input steps of one size, as a test or
-// fuzz target picks it.
+// fuzz target picks it. A run derives its context from SteppedInput and
+// passes it as one: `run_of` gets the run back in the window callback.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-namespace stepped_input {
+struct SteppedInput {
+    const uint8_t* next;
+    size_t left;
+    uint32_t step;
 
-inline const uint8_t* next;
-inline size_t left;
-inline uint32_t step;
+    // A DecodeInputFn whose context is a SteppedInput.
+    static uint32_t take(void* context, const uint8_t** bytes) {
+        SteppedInput& in = *static_cast<SteppedInput*>(context);
+        uint32_t n = in.left < in.step ? static_cast<uint32_t>(in.left) : in.step;
+        *bytes = in.next;
+        in.next += n;
+        in.left -= n;
+        return n;
+    }
+};
 
-inline void start(const uint8_t* stream, size_t size, uint32_t step_size) {
-    next = stream;
-    left = size;
-    step = step_size;
+template <class Run>
+Run& run_of(void* context) {
+    return static_cast<Run&>(*static_cast<SteppedInput*>(context));
 }
-
-// A DecodeInputFn.
-inline uint32_t take(void*, const uint8_t** bytes) {
-    uint32_t n = left < step ? static_cast<uint32_t>(left) : step;
-    *bytes = next;
-    next += n;
-    left -= n;
-    return n;
-}
-
-}  // namespace stepped_input
