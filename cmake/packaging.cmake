@@ -1,4 +1,5 @@
-# `cmake --install <build> --prefix DIR`: the programs in DIR/bin, the README
+# `cmake --install <build> --prefix DIR`: the programs in DIR/bin (and the
+# window's module in DIR/lib/kestrane-cd), the README
 # and the guides in DIR/share/doc/kestrane-cd, the demo CD in
 # DIR/share/kestrane-cd/demo_cd (tools/run_demo.sh DIR runs it from there).
 include(GNUInstallDirs)
@@ -8,6 +9,12 @@ foreach(target installer_intl installer_de installer_nl cmptool)
     install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   endif()
 endforeach()
+# The window's module, where the installed programs look for it
+# (DIR/lib/kestrane-cd).
+if(TARGET kt_sdl_backend)
+  get_target_property(kt_module_dir kt_sdl_backend KT_INSTALL_DIR)
+  install(TARGETS kt_sdl_backend LIBRARY DESTINATION ${kt_module_dir})
+endif()
 install(FILES README.md DESTINATION ${KT_DOC_DIR})
 install(DIRECTORY docs/ DESTINATION ${KT_DOC_DIR}/docs)
 if(TARGET demo_cd)

@@ -70,7 +70,7 @@ protected:
         // No GL drivers: loaded and unloaded in every test, they leave leaks
         // behind that are not ours.
         setenv("SDL_RENDER_DRIVER", "software", 1);
-        backend = kt::make_sdl_backend();
+        backend = kt::make_sdl_backend("window_events_tests");
         ASSERT_NE(backend, nullptr);
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     }

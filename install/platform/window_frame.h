@@ -1,0 +1,50 @@
+// The picture as a window shows it: the chip's shown page scaled by nearest
+// pixels into the 4:3 box (letterbox.h) of a frame the size of the window's
+// client area, black bars around it. Only the rows that changed since the
+// last update are converted and scaled again, and only they need to reach
+// the screen: a blinking caret costs a strip, not a whole window.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "platform/letterbox.h"
+
+namespace kt {
+
+class Vga;
+
+// Where a frame is drawn: the host's 32-bit pixels (0x00RRGGBB, the byte
+// order of XRGB8888 and of a 32-bit Windows DIB), rows top to bottom.
+struct FramePixels {
+    uint32_t* pixels = nullptr;
+    int pitch = 0;  // pixels from one row to the next
+    int w = 0, h = 0;
+};
+
+class WindowFrame {
+public:
+    // Brings `out` up to date with the chip (which must be the pixels of the
+    // previous update unless the size changed or invalidate() was called)
+    // and returns the part of it that changed; w or h is 0 when none did.
+    Box update(const Vga& vga, const FramePixels& out);
+    // What the host showed is lost (a new surface, an exposed window): the
+    // next update draws everything.
+    void invalidate() { valid_ = false; }
+
+private:
+    void lay_out(int w, int h);
+    void scale_rows(const FramePixels& out, int first, int last) const;
+
+    std::vector<uint8_t> shown_ = std::vector<uint8_t>(PICTURE_W * PICTURE_H);  // colour indexes now in the frame
+    std::vector<uint8_t> next_ = std::vector<uint8_t>(PICTURE_W * PICTURE_H);   // the chip's, being compared
+    std::array<uint32_t, 16> colours_{};                                        // the 16 colours now in the frame
+    int w_ = 0, h_ = 0;                                                         // the frame's size
+    Box box_{};                                                                 // the picture in it
+    std::vector<int> first_row_;                                                // frame row where picture row y begins (PICTURE_H + 1 entries)
+    std::vector<uint16_t> column_;                                              // picture column of each frame column of the box
+    bool valid_ = false;                                                        // the frame holds shown_ in colours_
+};
+
+}  // namespace kt
