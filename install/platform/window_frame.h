@@ -1,8 +1,10 @@
 // The picture as a window shows it: the chip's shown page scaled by nearest
 // pixels into the 4:3 box (letterbox.h) of a frame the size of the window's
-// client area, black bars around it. Only the rows that changed since the
-// last update are converted and scaled again, and only they need to reach
-// the screen: a blinking caret costs a strip, not a whole window.
+// client area, black bars around it. The frame finds what changed by
+// comparing the chip's shown memory and colours with what it drew last
+// (the chip keeps no account of its writes); only the rows that changed are
+// converted and scaled again, and only they need to reach the screen: a
+// blinking caret costs a strip, not a whole window.
 #pragma once
 
 #include <array>
@@ -34,17 +36,21 @@ public:
     void invalidate() { valid_ = false; }
 
 private:
-    void lay_out(int w, int h);
-    void scale_rows(const FramePixels& out, int first, int last) const;
+    static constexpr int ROW_WORDS = PICTURE_W / 8;
 
-    std::vector<uint8_t> shown_ = std::vector<uint8_t>(PICTURE_W * PICTURE_H);  // colour indexes now in the frame
-    std::vector<uint8_t> next_ = std::vector<uint8_t>(PICTURE_W * PICTURE_H);   // the chip's, being compared
-    std::array<uint32_t, 16> colours_{};                                        // the 16 colours now in the frame
-    int w_ = 0, h_ = 0;                                                         // the frame's size
-    Box box_{};                                                                 // the picture in it
-    std::vector<int> first_row_;                                                // frame row where picture row y begins (PICTURE_H + 1 entries)
-    std::vector<uint16_t> column_;                                              // picture column of each frame column of the box
-    bool valid_ = false;                                                        // the frame holds shown_ in colours_
+    void lay_out(int w, int h);
+    void scale_rows(const Vga& vga, const FramePixels& out, int first, int last);
+
+    // The chip's shown memory as the frame holds it, and as it is now.
+    std::vector<uint32_t> drawn_ = std::vector<uint32_t>(ROW_WORDS * PICTURE_H);
+    std::vector<uint32_t> now_ = std::vector<uint32_t>(ROW_WORDS * PICTURE_H);
+    std::array<uint32_t, 16> colours_{};        // the 16 colours now in the frame
+    std::array<uint8_t, PICTURE_W> indexes_{};  // the row being scaled
+    int w_ = 0, h_ = 0;                         // the frame's size
+    Box box_{};                                 // the picture in it
+    std::vector<int> first_row_;                // frame row where picture row y begins (PICTURE_H + 1 entries)
+    std::vector<uint16_t> column_;              // picture column of each frame column of the box
+    bool valid_ = false;                        // the frame holds drawn_ in colours_
 };
 
 }  // namespace kt

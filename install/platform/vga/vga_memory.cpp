@@ -24,9 +24,6 @@ void Vga::derive_access() {
         write_op_ = WriteOp::SOLID_ALL;
     }
     copy_plane_ = static_cast<uint8_t>(std::countr_zero(planes | 0x80000000u) / 8);
-    shown_start_ = crtc_.start_address();
-    // 350 rows of 80 bytes.
-    shown_span_ = mode_ == 0x10 && planes ? 28000 : 0;
 }
 
 void Vga::write_other(uint16_t offset, uint8_t value) {
@@ -51,7 +48,6 @@ void Vga::write_other(uint16_t offset, uint8_t value) {
     data = (data & mask) | (latches_ & ~mask);
     uint32_t& word = memory_[offset];
     word ^= (word ^ data) & seq_.write_planes;
-    note_write(offset);
 }
 
 const uint8_t* Vga::plane(int index) const {
