@@ -41,7 +41,11 @@ Box WindowFrame::update(const Vga& vga, const FramePixels& out) {
     vga.shown_colours(rgb);
     std::array<uint32_t, 16> colours{};
     for (int c = 0; c < 16; ++c) colours[c] = uint32_t{rgb[c][0]} << 16 | uint32_t{rgb[c][1]} << 8 | rgb[c][2];
+    const uint16_t start = vga.start_address();
+    if (valid_ && !vga.memory_written && start == start_ && colours == colours_) return {};
+    start_ = start;
     vga.shown_words(now_.data());
+    vga.watch_writes();
     // The rows that differ from the frame's, when its colours still hold.
     int first = 0, last = PICTURE_H - 1;
     if (valid_ && colours == colours_) {

@@ -1,10 +1,10 @@
 // The picture as a window shows it: the chip's shown page scaled by nearest
 // pixels into the 4:3 box (letterbox.h) of a frame the size of the window's
-// client area, black bars around it. The frame finds what changed by
-// comparing the chip's shown memory and colours with what it drew last
-// (the chip keeps no account of its writes); only the rows that changed are
-// converted and scaled again, and only they need to reach the screen: a
-// blinking caret costs a strip, not a whole window.
+// client area, black bars around it. After any write to video memory, or a
+// new start address or colours, the frame finds what changed by comparing
+// the chip's shown memory words and colours with what it drew last; only the
+// rows that changed are converted and scaled again, and only they need to
+// reach the screen: a blinking caret costs a strip, not a whole window.
 #pragma once
 
 #include <array>
@@ -45,6 +45,7 @@ private:
     std::vector<uint32_t> drawn_ = std::vector<uint32_t>(ROW_WORDS * PICTURE_H);
     std::vector<uint32_t> now_ = std::vector<uint32_t>(ROW_WORDS * PICTURE_H);
     std::array<uint32_t, 16> colours_{};        // the 16 colours now in the frame
+    uint16_t start_ = 0;                        // the start address of drawn_
     std::array<uint8_t, PICTURE_W> indexes_{};  // the row being scaled
     int w_ = 0, h_ = 0;                         // the frame's size
     Box box_{};                                 // the picture in it

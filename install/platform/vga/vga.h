@@ -39,8 +39,8 @@ public:
     void set_palette_registers(const uint8_t table[17]);                     // AX=1002h
     void set_dac_block(uint16_t first, uint16_t count, const uint8_t* rgb);  // AX=1012h
 
-    uint8_t mode() const;
-    uint16_t start_address() const;  // CRTC 0Ch/0Dh
+    uint8_t mode() const { return mode_; }
+    uint16_t start_address() const { return crtc_.start_address(); }  // CRTC 0Ch/0Dh
     // 65536 bytes, valid until the next call for the same plane or the next
     // memory write; nullptr outside 0-3.
     const uint8_t* plane(int index) const;
@@ -62,8 +62,7 @@ public:
     // What the monitor scans: the 350 rows of 80 memory words from the CRTC
     // start address, each word the four planes' bytes side by side (plane p
     // in bits 8p-8p+7). The picture changes only where these or the colours
-    // do, so a window compares them with what it last showed; the chip
-    // keeps no account of its writes.
+    // do, so a window compares them with what it last showed.
     void shown_words(uint32_t* out) const;  // 28000 words
     // Colour index (0-15, before the attribute palette) of one pixel of the
     // page starting at plane offset `page_offset`; rows past 349 reach the
@@ -73,6 +72,16 @@ public:
 
     // Ports, indexes, registers and components outside the chip read as 0
     // (unknown ports as FFh) and ignore writes.
+
+    // A window's watch on video memory: from watch_writes() on, the next CPU
+    // write raises memory_written. That one write takes the long way, every
+    // later one its short way again, so a watch costs nothing per byte, and
+    // a run without a window never watches. A window that finds the flag
+    // clear, and the start address and colours as they were, need not
+    // compare what it shows. (Bookkeeping of the monitor, done through a
+    // const view of the chip.)
+    void watch_writes() const;
+    mutable bool memory_written = true;
 
 private:
     // How a CPU byte reaches the planes. Nearly all writes of a redraw take
@@ -88,11 +97,11 @@ private:
     };
 
     void load_mode_registers(uint8_t mode);
-    // Works out write_op_ from the registers; called after every register
-    // write that can change it.
-    void derive_access();
+    // Works out write_op_ from the registers (the long way while watched);
+    // called after every register write that can change it.
+    void derive_access() const;
     // A write off the short paths (out of line, so that the inline part
-    // stays small).
+    // stays small); the first one of a watch ends it.
     [[gnu::noinline]] void write_other(uint16_t offset, uint8_t value);
 
     // The four planes side by side: one word per offset, plane p in bits
@@ -101,8 +110,9 @@ private:
     // of the word, so a write to one plane is one byte store.
     std::array<uint32_t, 65536> memory_{};
     uint32_t latches_ = 0;
-    WriteOp write_op_ = WriteOp::OTHER;
-    uint8_t copy_plane_ = 0;
+    mutable WriteOp write_op_ = WriteOp::OTHER;
+    mutable uint8_t copy_plane_ = 0;
+    mutable bool watched_ = false;  // watch_writes() was called and no write has come since
     // plane() hands out a plane on its own, copied from memory_ when asked
     // for (tests and tools ask; the monitor reads memory_ itself).
     mutable std::unique_ptr<std::array<std::array<uint8_t, 65536>, 4>> plane_copies_;

@@ -74,10 +74,6 @@ void Vga::set_dac_block(uint16_t first, uint16_t count, const uint8_t* rgb) {
     for (int i = 0; i < n * 3; ++i) dac_.rgb[first * 3 + i] = rgb[i] & 0x3F;
 }
 
-uint8_t Vga::mode() const { return mode_; }
-
-uint16_t Vga::start_address() const { return crtc_.start_address(); }
-
 uint8_t Vga::dac(int reg, int component) const {
     if (reg < 0 || reg > 255 || component < 0 || component > 2) return 0;
     return dac_.rgb[reg * 3 + component];
