@@ -1,9 +1,16 @@
-# `cmake --install <build> --prefix DIR`: the programs in DIR/bin, the README
+# `cmake --install <build> --prefix DIR`: the programs in DIR/bin (and the
+# window's module in DIR/lib/kestrane-cd), the README
 # and the guides in DIR/share/doc/kestrane-cd, the demo CD in
 # DIR/share/kestrane-cd/demo_cd (tools/run_demo.sh DIR runs it from there).
 include(GNUInstallDirs)
 set(KT_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/kestrane-cd)
 install(TARGETS ${KT_INSTALLER_TARGETS} cmptool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The window's module, where the installed programs look for it
+# (DIR/lib/kestrane-cd).
+if(TARGET kt_sdl_backend)
+  get_target_property(kt_module_dir kt_sdl_backend KT_INSTALL_DIR)
+  install(TARGETS kt_sdl_backend LIBRARY DESTINATION ${kt_module_dir})
+endif()
 install(FILES README.md DESTINATION ${KT_DOC_DIR})
 install(DIRECTORY docs/ DESTINATION ${KT_DOC_DIR}/docs)
 install(DIRECTORY ${CMAKE_BINARY_DIR}/demo_cd/ DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/kestrane-cd/demo_cd)

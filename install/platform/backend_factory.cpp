@@ -10,7 +10,7 @@
 #include "platform/headless/headless_backend.h"
 #include "platform/settings.h"
 #ifdef KT_HAVE_SDL
-#include "platform/sdl/sdl_backend.h"
+#include "platform/backend_module.h"
 #endif
 #ifdef KT_HAVE_GDI
 #include "platform/win32/gdi_backend.h"
@@ -46,7 +46,8 @@ const BackendEntry BACKENDS[] = {
     {"gdi", true, always, make_gdi_backend},
 #endif
 #ifdef KT_HAVE_SDL
-    {"sdl", true, x_or_wayland, make_sdl_backend},
+    // From its module, so that only a run that opens the window loads SDL.
+    {"sdl", true, x_or_wayland, make_sdl_window},
 #endif
     {"headless", false, always, make_headless_backend},
 };

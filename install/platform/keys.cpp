@@ -123,6 +123,25 @@ constexpr auto table = std::to_array<KeyDef>({
     keypad("KpDot", 0x53, '.', 0x93),
 });
 
+constexpr KeyDef KEY_102ND = {"Key102", w(0x56, '\\'), w(0x56, '|'), 0};
+
+bool is_keypad(const KeyDef& key) { return key.name[0] == 'K' && key.name[1] == 'p'; }
+
+bool is_keypad_digit(const KeyDef& key) {
+    const char* n = key.name;
+    return is_keypad(key) && ((n[2] >= '0' && n[2] <= '9') || n[2] == 'D');
+}
+
+// Keys whose character depends on the host's layout: the printable keys of
+// the main block.
+bool takes_layout_text(const KeyDef& key) {
+    const uint8_t c = key.plain & 0xFF;
+    return !is_keypad(key) && c >= 0x20 && c < 0x7F;
+}
+
+// Enter and keypad Enter, the keys of Alt+Enter.
+bool is_enter(const KeyDef& key) { return (key.plain & 0xFF) == 0x0D; }
+
 bool same_name(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
@@ -149,11 +168,31 @@ uint16_t key_word_for_char(uint8_t c) {
     if (c == 0xE0) return c;
     // The main block only: keypad keys also produce digits and signs.
     for (const KeyDef& key : table) {
-        if (key.name[0] == 'K' && key.name[1] == 'p') continue;
+        if (is_keypad(key)) continue;
         if ((key.plain & 0xFF) == c && c != 0) return key.plain;
         if ((key.shift & 0xFF) == c && c != 0) return key.shift;
     }
     return c;
+}
+
+const KeyDef& key_102nd() { return KEY_102ND; }
+
+KeyAction key_action(const HostPress& p) {
+    if (p.ctrl_break) return {KeyKind::ctrl_break, 0};
+    if (p.ctrl && p.letter == 'C') return {KeyKind::ctrl_c, 0};
+    if (p.alt && p.key && is_enter(*p.key)) return {KeyKind::fullscreen, 0};
+    // Right Alt alone may be the layout's AltGr, whose characters come as text.
+    if (!p.key || p.left_alt) return {};
+    const KeyDef& key = *p.key;
+    if (takes_layout_text(key) && !p.ctrl) return {KeyKind::text, key.plain};
+    // The scan code stays the key's place.
+    if (p.ctrl && p.letter >= 'A' && p.letter <= 'Z' && takes_layout_text(key))
+        return {KeyKind::word, static_cast<uint16_t>((key.plain & 0xFF00) | (p.letter - 'A' + 1))};
+    // Num Lock off turns the keypad digits into cursor keys, as Shift does with it on.
+    const bool keypad_shift = is_keypad_digit(key) ? p.shift != !p.num_lock : p.shift;
+    const uint16_t word = key_word(key, keypad_shift, p.ctrl);
+    if (word == 0) return {};
+    return {KeyKind::word, word};
 }
 
 }  // namespace kt

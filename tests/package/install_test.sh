@@ -31,7 +31,32 @@ check_prefix() {
   out=$(bash "$source/tools/run_demo.sh" "$prefix" 2>&1) || fail "the demo from $prefix failed: $out"
   grep -qx 'exit=0' <<<"$out" || fail "the demo from $prefix did not end with exit 0: $out"
   grep -qxF 'created=C:\KESTRANE\KESTR.EXE 24000' <<<"$out" || fail "the demo from $prefix installed no KESTR.EXE: $out"
+  check_window "$prefix"
   echo "ok: $prefix"
+}
+
+# The installed installer opens its window from the installed module (SDL's
+# offscreen driver stands in for a display) and waits on its first screen
+# until Ctrl-C, a SIGINT here, ends it.
+check_window() {
+  local prefix=$1 module=$1/lib/kestrane-cd/kt_sdl_backend.so
+  [ -f "$module" ] || fail "$module is missing"
+  mkdir -p "$work/window-c"
+  SDL_VIDEODRIVER=offscreen KT_BACKEND=sdl KT_COUNTRY=1 \
+    KT_DRIVES="C=$work/window-c;D=cd:$prefix/share/kestrane-cd/demo_cd" \
+    "$prefix/bin/install" >"$work/window.out" 2>"$work/window.err" &
+  local pid=$! mapped=
+  for _ in $(seq 100); do
+    grep -q 'Screen 0' "$work/window.out" && grep -qF "$module" "/proc/$pid/maps" && mapped=yes && break
+    sleep 0.1
+  done
+  kill -INT "$pid"
+  local status=0
+  wait "$pid" || status=$?
+  [ -n "$mapped" ] || fail "the window from $prefix did not open from $module: $(cat "$work/window.err")"
+  [ "$status" = 0 ] || fail "the window from $prefix ended with $status: $(cat "$work/window.err")"
+  [ -s "$work/window.err" ] && fail "the window from $prefix said: $(cat "$work/window.err")"
+  return 0
 }
 
 # The prefix and the package each carry their own demo CD.

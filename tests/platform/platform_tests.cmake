@@ -14,6 +14,7 @@ set(KT_PLATFORM_TEST_SOURCES
   test_streams.cpp
   test_win32_keys.cpp
   test_window_math.cpp
+  test_window_parts.cpp
 )
 list(TRANSFORM KT_PLATFORM_TEST_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
 if(NOT TARGET kt_test_host_fs)

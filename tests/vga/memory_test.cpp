@@ -80,6 +80,33 @@ TEST(VgaWrite, ModesCombineCpuByteRegistersAndLatches) {
     }
 }
 
+// A window's watch: the first write after it, whatever its mode, raises the
+// flag and lands as an unwatched one would; so do the writes after it.
+TEST(VgaWrite, AWatchSeesTheNextWriteAndChangesNoByte) {
+    kt::Vga v;
+    graphics(v);
+    for (const WriteCase& c : WRITES) {
+        SCOPED_TRACE(c.what);
+        const uint16_t offset = 0x1234, next = 0x9876;
+        put(v, offset, OLD);
+        put(v, next, OLD);
+        v.watch_writes();
+        v.read_mem(offset);
+        gc(v, 0x00, c.set_reset);
+        gc(v, 0x01, c.enable);
+        gc(v, 0x03, c.rotate);
+        gc(v, 0x05, c.mode);
+        gc(v, 0x08, c.bit_mask);
+        seq(v, 0x02, c.map_mask);
+        EXPECT_FALSE(v.memory_written) << "reads and registers are no writes";
+        v.write_mem(offset, c.value);
+        EXPECT_TRUE(v.memory_written);
+        v.write_mem(next, c.value);
+        EXPECT_EQ(hex(at(v, offset)), hex(c.expected));
+        EXPECT_EQ(hex(at(v, next)), hex(c.expected)) << "the write after the watched one";
+    }
+}
+
 TEST(VgaWrite, ModeOneCopiesTheLatchesOfTheLastRead) {
     kt::Vga v;
     graphics(v);

@@ -157,16 +157,41 @@ TEST(VgaPicture, PixelReadsEitherPageAndItsUnseenPart) {
     for (auto [x, y] : {std::pair{-1, 0}, {640, 0}, {0, -1}}) EXPECT_EQ(v.pixel(0, x, y), 0) << x << "," << y;
 }
 
-TEST(VgaPicture, ChangesAreNotedOnlyForWhatTheMonitorShows) {
+namespace {
+
+// What a window compares to find a change: the shown rows' memory words and
+// the 16 colours on screen.
+struct Monitor {
+    std::vector<uint32_t> words = std::vector<uint32_t>(28000);
+    std::array<std::array<uint8_t, 3>, 16> colours{};
+    bool operator==(const Monitor&) const = default;
+};
+
+Monitor monitor(const kt::Vga& v) {
+    Monitor m;
+    v.shown_words(m.words.data());
+    uint8_t colours[16][3];
+    v.shown_colours(colours);
+    for (int c = 0; c < 16; ++c) m.colours[c] = {colours[c][0], colours[c][1], colours[c][2]};
+    return m;
+}
+
+}  // namespace
+
+// The picture changes only where the shown words or the colours do: a
+// window that compares them misses nothing and redraws for nothing else.
+TEST(VgaPicture, OnlyWhatTheMonitorShowsChangesItsWordsAndColours) {
     kt::Vga v;
     graphics(v);
-    v.picture_changed = false;
-    dot(v, 0x8000, 5, 5, 4);
-    EXPECT_FALSE(v.picture_changed) << "drawing on the hidden page";
+    const Monitor before = monitor(v);
+    dot(v, 0x8000, 5, 6, 4);
+    EXPECT_EQ(monitor(v), before) << "drawing on the hidden page";
     v.write_mem(0x0000 + 28000, 0xFF);
-    EXPECT_FALSE(v.picture_changed) << "the unseen part of the shown page";
+    EXPECT_EQ(monitor(v), before) << "the unseen part of the shown page";
     dot(v, 0x0000, 5, 5, 4);
-    EXPECT_TRUE(v.picture_changed);
+    EXPECT_NE(monitor(v), before);
+    // The words are the picture's: row y, byte b is word y * 80 + b.
+    EXPECT_EQ(monitor(v).words[5 * 80], 0x00040000u) << "colour 4 at pixel 5: bit 04h of plane 2, row 5's first word";
 
     struct Step {
         const char* what;
@@ -179,24 +204,25 @@ TEST(VgaPicture, ChangesAreNotedOnlyForWhatTheMonitorShows) {
         {"palette registers", [](kt::Vga& c) { c.set_palette_registers(IDENTITY); }},
         {"palette port", [](kt::Vga& c) { c.in(0x3DA); c.out(0x3C0, 0x22); c.out(0x3C0, 0x04); }},
         {"palette source", [](kt::Vga& c) { c.out(0x3C0, 0x00); }},
-        {"pel mask", [](kt::Vga& c) { c.out(0x3C6, 0x0F); }},
+        {"palette source back", [](kt::Vga& c) { c.in(0x3DA); c.out(0x3C0, 0x20); }},
+        {"pel mask", [](kt::Vga& c) { c.out(0x3C6, 0x01); }},
         {"mode set", [](kt::Vga& c) { c.set_mode(0x10); }},
     };
     for (const Step& s : steps) {
-        v.picture_changed = false;
+        const Monitor was = monitor(v);
         s.act(v);
-        EXPECT_TRUE(v.picture_changed) << s.what;
+        EXPECT_NE(monitor(v), was) << s.what;
     }
-    v.picture_changed = false;
-    crtc(v, 0x0C, 0x00);  // same value again after the mode set
+    const Monitor was = monitor(v);
+    crtc(v, 0x0C, 0x00);  // the same value again after the mode set
     gc(v, 0x05, 0x02);
-    EXPECT_FALSE(v.picture_changed) << "registers that do not touch the picture";
+    EXPECT_EQ(monitor(v), was) << "registers that do not touch the picture";
 }
 
 // Each way a byte can reach the planes (plain bytes into one plane or all
-// four, solid colour, and the rest) notes the change only on the page the
-// CRTC start address picks, also after the start address has moved.
-TEST(VgaPicture, EveryKindOfWriteNotesOnlyTheShownPage) {
+// four, solid colour, and the rest) changes the shown words only on the
+// page the CRTC start address picks, also after the start address has moved.
+TEST(VgaPicture, EveryKindOfWriteReachesOnlyTheShownPage) {
     struct Setup {
         const char* what;
         uint8_t mode, rotate, bit_mask, map_mask;
@@ -213,22 +239,28 @@ TEST(VgaPicture, EveryKindOfWriteNotesOnlyTheShownPage) {
             SCOPED_TRACE(std::string(s.what) + (shown_page ? ", page 1 shown" : ", page 0 shown"));
             kt::Vga v;
             graphics(v);
+            put(v, 0xFFFF, {0xFF, 0xFF, 0xFF, 0xFF});  // latches to write back, in no shown row
+            gc(v, 0x00, 0x0F);                         // set/reset: colour 15
             gc(v, 0x05, s.mode);
             gc(v, 0x03, s.rotate);
             gc(v, 0x08, s.bit_mask);
             seq(v, 0x02, s.map_mask);
             crtc(v, 0x0C, static_cast<uint8_t>(shown_page >> 8));
+            const auto write = [&](uint16_t offset) {
+                v.read_mem(0xFFFF);
+                v.write_mem(offset, 0xFF);
+            };
             const uint16_t hidden_page = shown_page ^ 0x8000;
-            v.picture_changed = false;
-            v.write_mem(static_cast<uint16_t>(hidden_page + 100), 0xFF);
-            v.write_mem(static_cast<uint16_t>(shown_page + 28000), 0xFF);
-            EXPECT_FALSE(v.picture_changed) << "hidden page, or past the shown rows";
-            v.write_mem(static_cast<uint16_t>(shown_page + 27999), 0xFF);
-            EXPECT_TRUE(v.picture_changed) << "last byte of the shown rows";
+            const Monitor before = monitor(v);
+            write(static_cast<uint16_t>(hidden_page + 100));
+            write(static_cast<uint16_t>(shown_page + 28000));
+            EXPECT_EQ(monitor(v), before) << "hidden page, or past the shown rows";
+            write(static_cast<uint16_t>(shown_page + 27999));
+            const Monitor after = monitor(v);
+            EXPECT_NE(after.words[27999], before.words[27999]) << "last byte of the shown rows";
             seq(v, 0x02, 0x0);
-            v.picture_changed = false;
-            v.write_mem(shown_page, 0xFF);
-            EXPECT_FALSE(v.picture_changed) << "no plane enabled";
+            write(static_cast<uint16_t>(shown_page + 80));
+            EXPECT_EQ(monitor(v), after) << "no plane enabled";
         }
     }
 }

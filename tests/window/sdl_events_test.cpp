@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -70,7 +71,7 @@ protected:
         // No GL drivers: loaded and unloaded in every test, they leave leaks
         // behind that are not ours.
         setenv("SDL_RENDER_DRIVER", "software", 1);
-        backend = kt::make_sdl_backend();
+        backend = kt::make_sdl_backend("window_events_tests");
         ASSERT_NE(backend, nullptr);
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     }
@@ -154,11 +155,35 @@ TEST_F(SdlEvents, AltEnterTogglesFullScreenAndTypesNothing) {
     EXPECT_TRUE(machine.keys.empty());
 }
 
-TEST_F(SdlEvents, RetracePresentsAChangedPictureOnce) {
+// The window's surface holds what was presented: a pixel the test marks stays
+// marked while the chip shows the same, and shows the chip again once that
+// changes.
+TEST_F(SdlEvents, RetracePresentsWhatChanged) {
+    SDL_Window* window = nullptr;
+    for (Uint32 id = 1; id < 100 && !window; ++id) window = SDL_GetWindowFromID(id);
+    ASSERT_NE(window, nullptr);
+    const auto top_left = [&] {
+        SDL_Surface* s = SDL_GetWindowSurface(window);
+        Uint8 r = 0, g = 0, b = 0;
+        SDL_GetRGB(*static_cast<const Uint32*>(s->pixels), s->format, &r, &g, &b);
+        return std::array<int, 3>{r, g, b};
+    };
+    const auto mark = [&] {
+        SDL_Surface* s = SDL_GetWindowSurface(window);
+        *static_cast<Uint32*>(s->pixels) = SDL_MapRGB(s->format, 1, 2, 3);
+    };
     machine.chip.set_mode(0x10);
-    EXPECT_TRUE(machine.chip.picture_changed);
+    const uint8_t red[3] = {63, 0, 0};
+    machine.chip.set_dac_block(0, 1, red);
     backend->retrace(machine);
-    EXPECT_FALSE(machine.chip.picture_changed);
+    EXPECT_EQ(top_left(), (std::array<int, 3>{255, 0, 0}));
+    mark();
+    backend->retrace(machine);
+    EXPECT_EQ(top_left(), (std::array<int, 3>{1, 2, 3})) << "nothing changed: nothing drawn";
+    const uint8_t green[3] = {0, 63, 0};
+    machine.chip.set_dac_block(0, 1, green);
+    backend->retrace(machine);
+    EXPECT_EQ(top_left(), (std::array<int, 3>{0, 255, 0}));
 }
 
 TEST_F(SdlEvents, ClockIsRealAndWaitsReachTheDeadline) {

@@ -41,6 +41,19 @@ pixel() {
     xwd -id "$wid" -silent | convert xwd:- -crop "1x1+$1+$2" -depth 8 txt:- | grep -o '#[0-9A-F]\{6\}' | head -n1
 }
 
+# shows X Y #RRGGBB: the pixel has that colour, as closely as the screen's
+# depth can hold it (a 16-bit screen keeps 5 or 6 bits a component).
+shows() {
+    local got
+    got=$(pixel "$1" "$2")
+    [ -n "$got" ] || return 1
+    local i slack=$(( ${XVFB_DEPTH:-24} < 24 ? 8 : 0 ))
+    for i in 1 3 5; do
+        local d=$(( 16#${got:$i:2} - 16#${3:$i:2} ))
+        [ "${d#-}" -le "$slack" ] || return 1
+    done
+}
+
 # wait_still SECONDS: until the window shows a picture that stays the same
 # for half a second (an opening animation has ended and the first screen
 # waits for the user).
@@ -74,11 +87,11 @@ timeout 5 xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "
 if [ "$mode" = probe ]; then
     wait_for_line "mouse present" 10 || fail "the probe did not start: $(cat "$work/err")"
     # The picture in 4:3: the top-left quarter red, the rest blue.
-    for _ in $(seq 50); do [ "$(pixel 100 100)" = "#FF0000" ] && break; sleep 0.1; done
-    [ "$(pixel 100 100)" = "#FF0000" ] || fail "top-left quarter is $(pixel 100 100), not red"
-    [ "$(pixel 639 479)" = "#FF0000" ] || fail "last red pixel is $(pixel 639 479)"
-    [ "$(pixel 640 480)" = "#0000FF" ] || fail "first blue pixel is $(pixel 640 480)"
-    [ "$(pixel 1279 959)" = "#0000FF" ] || fail "bottom-right is $(pixel 1279 959), not blue"
+    for _ in $(seq 50); do shows 100 100 "#FF0000" && break; sleep 0.1; done
+    shows 100 100 "#FF0000" || fail "top-left quarter is $(pixel 100 100), not red"
+    shows 639 479 "#FF0000" || fail "last red pixel is $(pixel 639 479)"
+    shows 640 480 "#0000FF" || fail "first blue pixel is $(pixel 640 480)"
+    shows 1279 959 "#0000FF" || fail "bottom-right is $(pixel 1279 959), not blue"
 
     # Host keys as BIOS key words, one key at a time in typing order.
     while read -r key word; do
@@ -125,11 +138,11 @@ CLICKS
     # still land on picture pixels.
     xdotool windowsize "$wid" 800 1000
     for _ in $(seq 50); do [ "$(window_size "$wid")" = "800x1000" ] && break; sleep 0.1; done
-    for _ in $(seq 50); do [ "$(pixel 10 199)" = "#000000" ] && break; sleep 0.1; done
-    [ "$(pixel 10 199)" = "#000000" ] || fail "no bar above the picture: $(pixel 10 199)"
-    [ "$(pixel 10 200)" = "#FF0000" ] || fail "picture does not start below the bar: $(pixel 10 200)"
-    [ "$(pixel 799 799)" = "#0000FF" ] || fail "picture does not end above the bar: $(pixel 799 799)"
-    [ "$(pixel 799 800)" = "#000000" ] || fail "no bar below the picture: $(pixel 799 800)"
+    for _ in $(seq 50); do shows 10 199 "#000000" && break; sleep 0.1; done
+    shows 10 199 "#000000" || fail "no bar above the picture: $(pixel 10 199)"
+    shows 10 200 "#FF0000" || fail "picture does not start below the bar: $(pixel 10 200)"
+    shows 799 799 "#0000FF" || fail "picture does not end above the bar: $(pixel 799 799)"
+    shows 799 800 "#000000" || fail "no bar below the picture: $(pixel 799 800)"
     # The system cursor is hidden over the picture and shown over the bars.
     xdotool mousemove --window "$wid" 10 100
     sleep 0.2

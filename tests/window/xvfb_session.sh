@@ -2,10 +2,11 @@
 # free display, and helpers to find and drive a program's window.
 # Sourced; needs Xvfb, xdotool, xwininfo.
 
+# The screen's depth is XVFB_DEPTH bits (24 unless set).
 xvfb_start() {  # sets DISPLAY and XVFB_PID; the server picks a free display itself
     local dir
     dir=$(mktemp -d)
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$dir/display" 2>"$dir/log" &
+    Xvfb -displayfd 3 -screen 0 "1280x1024x${XVFB_DEPTH:-24}" -nolisten tcp 3>"$dir/display" 2>"$dir/log" &
     XVFB_PID=$!
     for _ in $(seq 100); do
         [ -s "$dir/display" ] && break

@@ -109,31 +109,13 @@ constexpr HostKey HOST_KEYS[] = {
     {SDL_SCANCODE_KP_PERIOD, "KpDot"},
 };
 
-// The 102nd key of international keyboards (left of Z); the machine's key
-// table, made for the US keyboard, lacks it.
-constexpr KeyDef KEY_102ND = {"Key102", 0x565C, 0x567C, 0};
-
-bool is_keypad_digit(const KeyDef& key) {
-    const char* n = key.name;
-    return n[0] == 'K' && n[1] == 'p' && ((n[2] >= '0' && n[2] <= '9') || n[2] == 'D');
-}
-
-bool is_keypad(const KeyDef& key) { return key.name[0] == 'K' && key.name[1] == 'p'; }
-
-// Keys whose character depends on the host's layout: the printable keys of
-// the main block.
-bool takes_layout_text(const KeyDef& key) {
-    const uint8_t c = key.plain & 0xFF;
-    return !is_keypad(key) && c >= 0x20 && c < 0x7F;
-}
-
 }  // namespace
 
 const KeyDef* pc_key(SDL_Scancode scancode) {
     static const auto by_scancode = [] {
         std::array<const KeyDef*, SDL_NUM_SCANCODES> table{};
         for (const HostKey& k : HOST_KEYS) table[k.host] = find_key(k.pc);
-        table[SDL_SCANCODE_NONUSBACKSLASH] = &KEY_102ND;
+        table[SDL_SCANCODE_NONUSBACKSLASH] = &key_102nd();
         return table;
     }();
     if (scancode < 0 || scancode >= SDL_NUM_SCANCODES) return nullptr;
@@ -141,29 +123,17 @@ const KeyDef* pc_key(SDL_Scancode scancode) {
 }
 
 KeyAction translate_key(SDL_Scancode scancode, SDL_Keycode symbol, uint16_t modifiers) {
-    const bool ctrl = modifiers & KMOD_CTRL;
-    const bool left_alt = modifiers & KMOD_LALT;
-    const bool shift = modifiers & KMOD_SHIFT;
+    HostPress p;
+    p.key = pc_key(scancode);
+    if (symbol >= SDLK_a && symbol <= SDLK_z) p.letter = static_cast<char>('A' + (symbol - SDLK_a));
+    p.shift = modifiers & KMOD_SHIFT;
+    p.ctrl = modifiers & KMOD_CTRL;
+    p.left_alt = modifiers & KMOD_LALT;
+    p.alt = modifiers & KMOD_ALT;
+    p.num_lock = modifiers & KMOD_NUM;
     // Ctrl+Pause is the Break key; some hosts report it as its own key.
-    if (ctrl && (scancode == SDL_SCANCODE_PAUSE || symbol == SDLK_PAUSE || scancode == SDL_SCANCODE_CANCEL))
-        return {KeyKind::ctrl_break, 0};
-    if (ctrl && symbol == SDLK_c) return {KeyKind::ctrl_c, 0};
-    if ((modifiers & KMOD_ALT) && (scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER))
-        return {KeyKind::fullscreen, 0};
-    const KeyDef* key = pc_key(scancode);
-    // The machine's programs bind no Alt keys; Right Alt alone may be the
-    // layout's AltGr, whose characters come as text.
-    if (!key || left_alt) return {};
-    if (takes_layout_text(*key) && !ctrl) return {KeyKind::text, key->plain};
-    // Ctrl with a letter gives that letter's control character, wherever the
-    // layout puts the letter; the scan code stays the key's place.
-    if (ctrl && symbol >= SDLK_a && symbol <= SDLK_z && takes_layout_text(*key))
-        return {KeyKind::word, static_cast<uint16_t>((key->plain & 0xFF00) | (symbol - SDLK_a + 1))};
-    // Num Lock off turns the keypad digits into cursor keys, as Shift does with it on.
-    const bool keypad_shift = is_keypad_digit(*key) ? shift != !(modifiers & KMOD_NUM) : shift;
-    const uint16_t word = key_word(*key, keypad_shift, ctrl);
-    if (word == 0) return {};
-    return {KeyKind::word, word};
+    p.ctrl_break = p.ctrl && (scancode == SDL_SCANCODE_PAUSE || symbol == SDLK_PAUSE || scancode == SDL_SCANCODE_CANCEL);
+    return key_action(p);
 }
 
 }  // namespace kt::sdl

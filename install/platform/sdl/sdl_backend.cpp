@@ -1,5 +1,5 @@
-// The window back end: real time from a monotonic clock, sleeps that end
-// early for host input, the window's picture at each retrace.
+// The window back end on SDL: real time from a monotonic clock, SDL's event
+// queue, the window's surface.
 #include "platform/sdl/sdl_backend.h"
 
 #include <SDL.h>
@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/host_paths.h"
+#include "platform/backend_window.h"
 #include "platform/pit_clock.h"
 #include "platform/sdl/host_input.h"
 #include "platform/sdl/sdl_window.h"
@@ -26,13 +26,11 @@ struct SdlVideo {
     ~SdlVideo() { SDL_Quit(); }
 };
 
-class SdlBackend final : public Backend {
+class SdlBackend final : public WindowBackend {
 public:
     explicit SdlBackend(std::chrono::steady_clock::time_point start) : start_(start) {}
 
-    bool open(std::string& error) { return window_.open(host_program_name().c_str(), error); }
-
-    bool virtual_clock() const override { return false; }
+    bool open(const std::string& title, std::string& error) { return window_.open(title.c_str(), error); }
 
     uint64_t now() const override {
         const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -40,35 +38,8 @@ public:
         return pit_clocks_from_ns(static_cast<uint64_t>(ns.count()));
     }
 
-    void wait_until(MachineInput& in, uint64_t deadline) override {
-        for (;;) {
-            if (pump(in)) return;
-            const uint64_t t = now();
-            if (t >= deadline) return;
-            SDL_Event event;
-            if (SDL_WaitEventTimeout(&event, static_cast<int>(wait_ms(deadline - t)))) {
-                const bool input = input_.handle(event, in);
-                if (pump(in) || input) return;
-            }
-        }
-    }
-
-    void poll(MachineInput& in) override {
-        // Safe points come far more often than a host can type; looking at
-        // most once a millisecond keeps a busy program's loop cheap.
-        const uint64_t t = now();
-        if (t - last_pump_ < PIT_HZ / 1000) return;
-        pump(in);
-    }
-
-    void retrace(MachineInput& in) override { window_.present(in.vga()); }
-
-    void shutdown(MachineInput& in, int) override { window_.present(in.vga()); }
-
 private:
-    // Handles every queued event; true when any of them was input.
-    bool pump(MachineInput& in) {
-        last_pump_ = now();
+    bool handle_events(MachineInput& in) override {
         bool input = false;
         SDL_Event event;
         while (SDL_PollEvent(&event)) input |= input_.handle(event, in);
@@ -76,11 +47,14 @@ private:
         return input;
     }
 
+    bool sleep_for_events(uint32_t ms) override { return SDL_WaitEventTimeout(nullptr, static_cast<int>(ms)) != 0; }
+
+    void present(const Vga& vga) override { window_.present(vga); }
+
     std::chrono::steady_clock::time_point start_;  // the machine's time 0
     SdlVideo video_;                               // declared before the window: destroyed after it
     sdl::Window window_;
     sdl::HostInput input_{window_};
-    uint64_t last_pump_ = 0;  // when host events were last looked at
 };
 
 // Why no window can open here, or nullptr when one may. SDL falls back to
@@ -104,7 +78,7 @@ bool set(const char* variable) {
 
 }  // namespace
 
-std::unique_ptr<Backend> make_sdl_backend() {
+std::unique_ptr<Backend> make_sdl_backend(const std::string& title) {
     const auto start = std::chrono::steady_clock::now();
 #ifdef __linux__
     if (!set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("SDL_VIDEODRIVER")) {
@@ -129,7 +103,7 @@ std::unique_ptr<Backend> make_sdl_backend() {
     }
     auto backend = std::make_unique<SdlBackend>(start);
     std::string error;
-    if (!backend->open(error)) {
+    if (!backend->open(title, error)) {
         std::fprintf(stderr, "The window cannot be opened (%s); running without one.\n", error.c_str());
         return nullptr;  // the back end's destructor shuts SDL down again
     }

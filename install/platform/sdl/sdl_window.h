@@ -1,14 +1,14 @@
-// The window the picture appears in: the chip's shown page converted to RGB
-// and scaled into the 4:3 box, presented only when something changed.
+// The window the picture appears in: the window's own surface (drawn by the
+// CPU and handed to the display as it is, no GPU or GL needed), into which
+// the shared frame puts the rows of the chip's shown page that changed.
 #pragma once
 
 #include <SDL.h>
 
-#include <cstdint>
 #include <string>
-#include <vector>
 
 #include "platform/letterbox.h"
+#include "platform/window_frame.h"
 
 namespace kt {
 class Vga;
@@ -25,22 +25,23 @@ public:
 
     // Needs SDL's video subsystem; returns false with `error` set.
     bool open(const char* title, std::string& error);
-    // Presents when the chip's picture changed or the window needs redrawing.
+    // Shows what of the chip's picture changed, or everything after
+    // needs_redraw().
     void present(const Vga& vga);
-    void needs_redraw() { redraw_ = true; }
+    void needs_redraw() { frame_.invalidate(); }
     void toggle_fullscreen();
     // The picture's box in window coordinates (those of mouse events).
     Box box() const;
     void show_cursor(bool shown);
 
 private:
-    void upload();  // the RGB picture into the texture's 32-bit pixels
+    SDL_Surface* frame_surface(SDL_Surface* screen);
 
     SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* texture_ = nullptr;
-    std::vector<uint8_t> rgb_ = std::vector<uint8_t>(PICTURE_W * PICTURE_H * 3);
-    bool redraw_ = true;        // exposed, resized or not yet drawn
+    // The frame's pixels when the window's surface is not 32-bit XRGB.
+    SDL_Surface* staging_ = nullptr;
+    SDL_Surface* drawn_on_ = nullptr;  // the surface the frame was last drawn on
+    WindowFrame frame_;
     bool cursor_shown_ = true;  // as last set, to avoid a call per motion event
 };
 

@@ -8,18 +8,16 @@ void AttributeController::load(const std::array<uint8_t, COUNT>& values) {
     data_next = false;
 }
 
-bool AttributeController::write(uint8_t value) {
+void AttributeController::write(uint8_t value) {
     data_next = !data_next;
     if (data_next) {
-        const bool source_changes = ((address ^ value) & PALETTE_SOURCE) != 0;
         address = value & 0x3F;
-        return source_changes;
+        return;
     }
     const uint8_t index = address & 0x1F;
-    if (index >= COUNT) return false;
+    if (index >= COUNT) return;
     // The palette registers are 6 bits wide.
     regs[index] = index < 16 ? (value & 0x3F) : value;
-    return true;
 }
 
 uint8_t AttributeController::read() const {

@@ -23,8 +23,7 @@ struct AttributeController {
     bool data_next = false;            // the flip-flop: the next 3C0h write is data
 
     void load(const std::array<uint8_t, COUNT>& values);
-    // Returns true when the write can change the picture.
-    bool write(uint8_t value);  // 3C0h
+    void write(uint8_t value);  // 3C0h
     uint8_t read() const;       // 3C1h
     bool shows_picture() const { return (address & PALETTE_SOURCE) != 0; }
     // The DAC register that colour index `colour` (0-15) is shown in.

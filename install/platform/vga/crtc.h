@@ -16,8 +16,7 @@ struct Crtc {
     uint8_t index = 0;  // as last written to 3D4h
 
     void load(const std::array<uint8_t, COUNT>& values);
-    // Returns true when the write moved the start address.
-    bool write(uint8_t value);  // 3D5h
+    void write(uint8_t value);  // 3D5h
     uint8_t read() const;       // 3D5h
     uint16_t start_address() const {
         return static_cast<uint16_t>(regs[START_HIGH] << 8 | regs[START_LOW]);

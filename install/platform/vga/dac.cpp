@@ -31,15 +31,12 @@ void Dac::set_read_index(uint8_t value) {
     reading = true;
 }
 
-bool Dac::write_data(uint8_t value) {
+void Dac::write_data(uint8_t value) {
     staged[component] = value & 0x3F;
-    if (++component < 3) return false;
+    if (++component < 3) return;
     component = 0;
-    uint8_t* entry = &rgb[write_index * 3];
-    const bool changed = entry[0] != staged[0] || entry[1] != staged[1] || entry[2] != staged[2];
-    for (int i = 0; i < 3; ++i) entry[i] = staged[i];
+    for (int i = 0; i < 3; ++i) rgb[write_index * 3 + i] = staged[i];
     ++write_index;  // wraps after register 255
-    return changed;
 }
 
 uint8_t Dac::read_data() {

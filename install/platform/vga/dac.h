@@ -19,8 +19,7 @@ struct Dac {
     void load_default();
     void set_write_index(uint8_t value);
     void set_read_index(uint8_t value);
-    // Returns true when a register changed.
-    bool write_data(uint8_t value);  // 3C9h
+    void write_data(uint8_t value);  // 3C9h
     uint8_t read_data();             // 3C9h
     uint8_t state() const { return reading ? 0x03 : 0x00; }
 };

@@ -39,8 +39,8 @@ public:
     void set_palette_registers(const uint8_t table[17]);                     // AX=1002h
     void set_dac_block(uint16_t first, uint16_t count, const uint8_t* rgb);  // AX=1012h
 
-    uint8_t mode() const;
-    uint16_t start_address() const;  // CRTC 0Ch/0Dh
+    uint8_t mode() const { return mode_; }
+    uint16_t start_address() const { return crtc_.start_address(); }  // CRTC 0Ch/0Dh
     // 65536 bytes, valid until the next call for the same plane or the next
     // memory write; nullptr outside 0-3.
     const uint8_t* plane(int index) const;
@@ -55,9 +55,15 @@ public:
     // The same picture as colour indexes 0-15 (one byte per pixel, rows top
     // to bottom) and the 16 colours they stand for, so that a window can
     // present it as an 8-bit picture with a 16-entry colour table:
-    // colours[shown_indexes[i]] is pixel i of shown_rgb.
-    void shown_indexes(uint8_t* out) const;  // 640 * 350 bytes
+    // colours[shown_indexes[i]] is pixel i of shown_rgb. `rows` rows from
+    // `first_row` on (0-349) give 640 bytes each.
+    void shown_indexes(uint8_t* out, int first_row = 0, int rows = 350) const;
     void shown_colours(uint8_t colours[16][3]) const;
+    // What the monitor scans: the 350 rows of 80 memory words from the CRTC
+    // start address, each word the four planes' bytes side by side (plane p
+    // in bits 8p-8p+7). The picture changes only where these or the colours
+    // do, so a window compares them with what it last showed.
+    void shown_words(uint32_t* out) const;  // 28000 words
     // Colour index (0-15, before the attribute palette) of one pixel of the
     // page starting at plane offset `page_offset`; rows past 349 reach the
     // page's unseen part (the offset wraps within the planes). x outside
@@ -67,10 +73,15 @@ public:
     // Ports, indexes, registers and components outside the chip read as 0
     // (unknown ports as FFh) and ignore writes.
 
-    // Raised by every change that could alter the shown picture; a window
-    // back end clears it when it has presented (mutable: presenting is
-    // bookkeeping of the monitor, done through a const view of the chip).
-    mutable bool picture_changed = true;
+    // A window's watch on video memory: from watch_writes() on, the next CPU
+    // write raises memory_written. That one write takes the long way, every
+    // later one its short way again, so a watch costs nothing per byte, and
+    // a run without a window never watches. A window that finds the flag
+    // clear, and the start address and colours as they were, need not
+    // compare what it shows. (Bookkeeping of the monitor, done through a
+    // const view of the chip.)
+    void watch_writes() const;
+    mutable bool memory_written = true;
 
 private:
     // How a CPU byte reaches the planes. Nearly all writes of a redraw take
@@ -86,18 +97,12 @@ private:
     };
 
     void load_mode_registers(uint8_t mode);
-    // Works out write_op_ and the shown span from the registers; called after
-    // every register write that can change them.
-    void derive_access();
+    // Works out write_op_ from the registers (the long way while watched);
+    // called after every register write that can change it.
+    void derive_access() const;
     // A write off the short paths (out of line, so that the inline part
-    // stays small).
-    void write_other(uint16_t offset, uint8_t value);
-    // Raises picture_changed when a write at `offset` lands in the shown page
-    // (stored only when it changes: drawing on the shown page would store it
-    // once per byte).
-    void note_write(uint16_t offset) {
-        if (static_cast<uint16_t>(offset - shown_start_) < shown_span_ && !picture_changed) picture_changed = true;
-    }
+    // stays small); the first one of a watch ends it.
+    [[gnu::noinline]] void write_other(uint16_t offset, uint8_t value);
 
     // The four planes side by side: one word per offset, plane p in bits
     // 8p-8p+7, the layout of the latches, so that a latched access moves all
@@ -105,13 +110,9 @@ private:
     // of the word, so a write to one plane is one byte store.
     std::array<uint32_t, 65536> memory_{};
     uint32_t latches_ = 0;
-    WriteOp write_op_ = WriteOp::OTHER;
-    uint8_t copy_plane_ = 0;
-    // A write at an offset less than shown_span_ past shown_start_ can change
-    // the picture (the span is 0 outside graphics mode or with no plane
-    // enabled).
-    uint16_t shown_start_ = 0;
-    uint16_t shown_span_ = 0;
+    mutable WriteOp write_op_ = WriteOp::OTHER;
+    mutable uint8_t copy_plane_ = 0;
+    mutable bool watched_ = false;  // watch_writes() was called and no write has come since
     // plane() hands out a plane on its own, copied from memory_ when asked
     // for (tests and tools ask; the monitor reads memory_ itself).
     mutable std::unique_ptr<std::array<std::array<uint8_t, 65536>, 4>> plane_copies_;
@@ -124,7 +125,7 @@ private:
     uint8_t mode_ = 3;  // the BIOS mode last set
 };
 
-inline uint8_t Vga::read_mem(uint16_t offset) {
+[[gnu::always_inline]] inline uint8_t Vga::read_mem(uint16_t offset) {
     latches_ = memory_[offset];
     if (gc_.read_mode == 0) return vga::lane(latches_, gc_.read_plane);
     // Read mode 1: a bit is 1 where the pixel's colour equals colour compare
@@ -135,7 +136,7 @@ inline uint8_t Vga::read_mem(uint16_t offset) {
     return static_cast<uint8_t>(~differ);
 }
 
-inline void Vga::write_mem(uint16_t offset, uint8_t value) {
+[[gnu::always_inline]] inline void Vga::write_mem(uint16_t offset, uint8_t value) {
     static_assert(std::endian::native == std::endian::little, "plane p is byte p of a memory word");
     // Tested in the order a redraw needs them most.
     const WriteOp op = write_op_;
@@ -146,9 +147,8 @@ inline void Vga::write_mem(uint16_t offset, uint8_t value) {
     } else if (op == WriteOp::COPY_ALL) {
         memory_[offset] = vga::spread(value);
     } else {
-        return write_other(offset, value);
+        write_other(offset, value);
     }
-    note_write(offset);
 }
 
 // Writes the shown picture as a 640x350 RGB PNG. Returns false (and sets

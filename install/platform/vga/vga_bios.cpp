@@ -60,26 +60,19 @@ void Vga::set_mode(uint8_t mode) {
     dac_.load_default();
     if (!(mode & 0x80))
         memory_.fill(0);
-    picture_changed = true;
 }
 
 void Vga::set_palette_registers(const uint8_t table[17]) {
     if (!table) return;
     for (int i = 0; i < 16; ++i) attr_.regs[i] = table[i] & 0x3F;
     attr_.regs[vga::AttributeController::OVERSCAN] = table[16];
-    picture_changed = true;
 }
 
 void Vga::set_dac_block(uint16_t first, uint16_t count, const uint8_t* rgb) {
     if (!rgb || first >= 256) return;
     const int n = std::min<int>(count, 256 - first);
     for (int i = 0; i < n * 3; ++i) dac_.rgb[first * 3 + i] = rgb[i] & 0x3F;
-    picture_changed = true;
 }
-
-uint8_t Vga::mode() const { return mode_; }
-
-uint16_t Vga::start_address() const { return crtc_.start_address(); }
 
 uint8_t Vga::dac(int reg, int component) const {
     if (reg < 0 || reg > 255 || component < 0 || component > 2) return 0;

@@ -1,6 +1,7 @@
 // What a CPU write to video memory needs, worked out once per register
 // write (the accesses themselves are inline in vga.h), the write modes off
-// the short paths, and the planes handed out one by one.
+// the short paths, a window's watch on writes, and the planes handed out one
+// by one.
 #include <bit>
 
 #include "platform/vga/lanes.h"
@@ -11,7 +12,7 @@ namespace kt {
 using vga::rotate_right;
 using vga::spread;
 
-void Vga::derive_access() {
+void Vga::derive_access() const {
     using F = vga::GraphicsController::Function;
     const bool plain = gc_.function == F::REPLACE && gc_.rotate == 0;
     const uint32_t planes = seq_.write_planes;
@@ -24,12 +25,21 @@ void Vga::derive_access() {
         write_op_ = WriteOp::SOLID_ALL;
     }
     copy_plane_ = static_cast<uint8_t>(std::countr_zero(planes | 0x80000000u) / 8);
-    shown_start_ = crtc_.start_address();
-    // 350 rows of 80 bytes.
-    shown_span_ = mode_ == 0x10 && planes ? 28000 : 0;
+    if (watched_) write_op_ = WriteOp::OTHER;
+}
+
+void Vga::watch_writes() const {
+    watched_ = true;
+    memory_written = false;
+    derive_access();
 }
 
 void Vga::write_other(uint16_t offset, uint8_t value) {
+    if (watched_) {
+        watched_ = false;
+        memory_written = true;
+        derive_access();
+    }
     uint32_t data = latches_;
     uint32_t mask = gc_.bit_mask;
     switch (gc_.write_mode) {
@@ -51,7 +61,6 @@ void Vga::write_other(uint16_t offset, uint8_t value) {
     data = (data & mask) | (latches_ & ~mask);
     uint32_t& word = memory_[offset];
     word ^= (word ^ data) & seq_.write_planes;
-    note_write(offset);
 }
 
 const uint8_t* Vga::plane(int index) const {

@@ -1,5 +1,6 @@
 // What the monitor shows: the planes scanned from the CRTC start address,
 // each pixel's colour through the attribute palette and the DAC.
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -38,14 +39,16 @@ void Vga::shown_colours(uint8_t colours[16][3]) const {
     }
 }
 
-void Vga::shown_indexes(uint8_t* out) const {
-    if (!out) return;
+void Vga::shown_indexes(uint8_t* out, int first_row, int rows) const {
+    first_row = std::clamp(first_row, 0, HEIGHT);
+    rows = std::clamp(rows, 0, HEIGHT - first_row);
+    if (!out || rows == 0) return;
     if (mode_ != 0x10) {
-        std::memset(out, 0, WIDTH * HEIGHT);
+        std::memset(out, 0, static_cast<size_t>(WIDTH) * rows);
         return;
     }
-    uint16_t address = crtc_.start_address();
-    for (int y = 0; y < HEIGHT; ++y) {
+    uint16_t address = static_cast<uint16_t>(crtc_.start_address() + first_row * ROW_BYTES);
+    for (int y = 0; y < rows; ++y) {
         for (int b = 0; b < ROW_BYTES; ++b, ++address, out += 8) {
             const uint32_t word = memory_[address];
             const uint64_t eight = PIXEL_BITS[word & 0xFF] | PIXEL_BITS[word >> 8 & 0xFF] << 1 |
@@ -53,6 +56,15 @@ void Vga::shown_indexes(uint8_t* out) const {
             std::memcpy(out, &eight, 8);  // little-endian: the leftmost pixel is the lowest byte
         }
     }
+}
+
+void Vga::shown_words(uint32_t* out) const {
+    if (!out) return;
+    // The rows wrap within the planes, as the CRTC's address counter does.
+    const uint16_t start = crtc_.start_address();
+    const size_t before_wrap = std::min<size_t>(HEIGHT * ROW_BYTES, memory_.size() - start);
+    std::memcpy(out, &memory_[start], before_wrap * sizeof(uint32_t));
+    std::memcpy(out + before_wrap, memory_.data(), (HEIGHT * ROW_BYTES - before_wrap) * sizeof(uint32_t));
 }
 
 void Vga::shown_rgb(uint8_t* out) const {

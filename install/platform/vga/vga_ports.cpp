@@ -47,7 +47,7 @@ uint8_t Vga::in(uint16_t port, uint8_t status_bits) {
 void Vga::out(uint16_t port, uint8_t value) {
     switch (port) {
     case 0x3C0:
-        if (attr_.write(value)) picture_changed = true;
+        attr_.write(value);
         break;
     case 0x3C2:
         misc_ = value;
@@ -60,7 +60,6 @@ void Vga::out(uint16_t port, uint8_t value) {
         derive_access();
         break;
     case 0x3C6:
-        if (dac_.pel_mask != value) picture_changed = true;
         dac_.pel_mask = value;
         break;
     case 0x3C7:
@@ -70,7 +69,7 @@ void Vga::out(uint16_t port, uint8_t value) {
         dac_.set_write_index(value);
         break;
     case 0x3C9:
-        if (dac_.write_data(value)) picture_changed = true;
+        dac_.write_data(value);
         break;
     case 0x3CE:
         gc_.index = value;
@@ -83,8 +82,7 @@ void Vga::out(uint16_t port, uint8_t value) {
         crtc_.index = value;
         break;
     case 0x3D5:
-        if (crtc_.write(value)) picture_changed = true;
-        derive_access();
+        crtc_.write(value);
         break;
     default:
         break;

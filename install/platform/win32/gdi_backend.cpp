@@ -1,10 +1,11 @@
-// The window back end: real time from the performance counter, sleeps that
-// end at once for window messages, the window's picture at each retrace.
+// The window back end on Windows: real time from the performance counter,
+// the thread's message queue, GDI.
 #include "platform/win32/gdi_backend.h"
 
 #include <cstdio>
 #include <string>
 
+#include "platform/backend_window.h"
 #include "platform/host_paths.h"
 #include "platform/pit_clock.h"
 #include "platform/win32/gdi_input.h"
@@ -44,37 +45,15 @@ private:
     uint64_t start_;
 };
 
-class GdiBackend final : public Backend {
+class GdiBackend final : public WindowBackend {
 public:
-    bool open(std::string& error) { return window_.open(host_program_name(), error); }
+    // The host's program name is UTF-8; the window's title is ANSI.
+    bool open(std::string& error) { return window_.open(win32::utf8_to_ansi(host_program_name()), error); }
 
-    bool virtual_clock() const override { return false; }
     uint64_t now() const override { return clock_.pit_clocks(); }
 
-    void wait_until(MachineInput& in, uint64_t deadline) override {
-        for (;;) {
-            if (pump(in)) return;
-            const uint64_t t = now();
-            if (t >= deadline) return;
-            // Wakes for any message that arrived since the queue was emptied.
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, wait_ms(deadline - t), QS_ALLINPUT);
-        }
-    }
-
-    void poll(MachineInput& in) override {
-        // Safe points come far more often than a host can type; looking at
-        // most once a millisecond keeps a busy program's loop cheap.
-        if (now() - last_pump_ < PIT_HZ / 1000) return;
-        pump(in);
-    }
-
-    void retrace(MachineInput& in) override { window_.present(in.vga()); }
-    void shutdown(MachineInput& in, int) override { window_.present(in.vga()); }
-
 private:
-    // Hands out every queued message; true when any of them was input.
-    bool pump(MachineInput& in) {
-        last_pump_ = now();
+    bool handle_events(MachineInput& in) override {
         input_.attach(&in);
         MSG msg;
         while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -87,10 +66,16 @@ private:
         return had;
     }
 
+    // Wakes for any message that arrived since the queue was emptied.
+    bool sleep_for_events(uint32_t ms) override {
+        return MsgWaitForMultipleObjects(0, nullptr, FALSE, ms, QS_ALLINPUT) != WAIT_TIMEOUT;
+    }
+
+    void present(const Vga& vga) override { window_.present(vga); }
+
     HostClock clock_;
     win32::HostInput input_;
     win32::Window window_{input_};
-    uint64_t last_pump_ = 0;  // when messages were last looked at
 };
 
 }  // namespace

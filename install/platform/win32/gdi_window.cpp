@@ -53,13 +53,6 @@ Window::~Window() {
 
 bool Window::open(const std::string& title, std::string& error) {
     if (!register_class(error)) return false;
-    dib_.header.biSize = sizeof dib_.header;
-    dib_.header.biWidth = PICTURE_W;
-    dib_.header.biHeight = -PICTURE_H;  // rows top to bottom, as the chip scans them
-    dib_.header.biPlanes = 1;
-    dib_.header.biBitCount = 8;
-    dib_.header.biCompression = BI_RGB;
-    dib_.header.biClrUsed = 16;
     RECT work{0, 0, 1280, 960};
     SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
     // The 4:3 client that fits the work area together with the caption and
@@ -168,34 +161,51 @@ Box Window::box() const {
     return picture_box(r.right - r.left, r.bottom - r.top);
 }
 
-void Window::paint(HDC dc) {
+Box Window::update_frame(const Vga& vga) {
     RECT client{};
     GetClientRect(hwnd_, &client);
-    const Box b = picture_box(client.right, client.bottom);
-    // The bars around the picture, then the picture: nearest pixels, so every
-    // pixel keeps its DAC colour exactly.
-    HGDIOBJ black = GetStockObject(BLACK_BRUSH);
-    const RECT bars[] = {{0, 0, client.right, b.y},
-                         {0, b.y + b.h, client.right, client.bottom},
-                         {0, b.y, b.x, b.y + b.h},
-                         {b.x + b.w, b.y, client.right, b.y + b.h}};
-    for (const RECT& bar : bars)
-        if (bar.right > bar.left && bar.bottom > bar.top) FillRect(dc, &bar, static_cast<HBRUSH>(black));
-    SetStretchBltMode(dc, COLORONCOLOR);
-    StretchDIBits(dc, b.x, b.y, b.w, b.h, 0, 0, PICTURE_W, PICTURE_H, pixels_.data(),
-                  reinterpret_cast<const BITMAPINFO*>(&dib_), DIB_RGB_COLORS, SRCCOPY);
+    if (client.right != frame_w_ || client.bottom != frame_h_) {
+        frame_w_ = std::max(0, static_cast<int>(client.right));
+        frame_h_ = std::max(0, static_cast<int>(client.bottom));
+        pixels_.assign(static_cast<size_t>(frame_w_) * frame_h_, 0);
+    }
+    return frame_.update(vga, {pixels_.data(), frame_w_, frame_w_, frame_h_});
+}
+
+// The rows of `part` as a DIB of their own (a top-down DIB drawn whole, so
+// no row counts from the bottom), one to one: no stretching.
+void Window::draw(HDC dc, const Box& part) {
+    if (part.w <= 0 || part.h <= 0) return;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = frame_w_;
+    info.bmiHeader.biHeight = -part.h;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    const uint32_t* rows = pixels_.data() + static_cast<size_t>(part.y) * frame_w_;
+    StretchDIBits(dc, part.x, part.y, part.w, part.h, part.x, 0, part.w, part.h, rows, &info, DIB_RGB_COLORS,
+                  SRCCOPY);
+}
+
+void Window::paint(HDC dc) {
+    if (!shown_) {  // no picture yet: black
+        RECT client{};
+        GetClientRect(hwnd_, &client);
+        FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        return;
+    }
+    update_frame(*shown_);
+    draw(dc, {0, 0, frame_w_, frame_h_});
 }
 
 void Window::present(const Vga& vga) {
-    if (!hwnd_ || (!vga.picture_changed && !redraw_)) return;
-    vga.shown_indexes(pixels_.data());
-    uint8_t colours[16][3];
-    vga.shown_colours(colours);
-    for (int c = 0; c < 16; ++c) dib_.colours[c] = RGBQUAD{colours[c][2], colours[c][1], colours[c][0], 0};
-    vga.picture_changed = false;
-    redraw_ = false;
+    if (!hwnd_) return;
+    shown_ = &vga;
+    const Box changed = update_frame(vga);
+    if (changed.w <= 0 || changed.h <= 0) return;
     if (HDC dc = GetDC(hwnd_)) {
-        paint(dc);
+        draw(dc, changed);
         ReleaseDC(hwnd_, dc);
     }
 }
@@ -215,6 +225,7 @@ void Window::toggle_fullscreen() {
                      SWP_FRAMECHANGED | SWP_NOZORDER | SWP_SHOWWINDOW);
     }
     fullscreen_ = !fullscreen_;
+    frame_.invalidate();
     InvalidateRect(hwnd_, nullptr, FALSE);
 }
 

@@ -1,8 +1,7 @@
-// The window the picture appears in: the chip's shown page as an 8-bit DIB
-// whose colour table holds the 16 colours on screen, stretched into the 4:3
-// box and presented only when something changed. Messages reach the object
-// through one window procedure; input messages go to the HostInput the
-// window is given.
+// The window the picture appears in: the shared frame (the chip's shown page
+// scaled into the 4:3 box of the client area) as a 32-bit DIB, of which only
+// the rows that changed are drawn. Messages reach the object through one
+// window procedure; input messages go to the HostInput the window is given.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +10,7 @@
 
 #include "platform/letterbox.h"
 #include "platform/win32/win32.h"
+#include "platform/window_frame.h"
 
 namespace kt {
 class Vga;
@@ -29,7 +29,7 @@ public:
 
     // Returns false with `error` set.
     bool open(const std::string& title, std::string& error);
-    // Presents when the chip's picture changed or the window needs redrawing.
+    // Shows what of the chip's picture changed.
     void present(const Vga& vga);
     void toggle_fullscreen();
     // The picture's box in client coordinates (those of mouse messages).
@@ -41,19 +41,21 @@ public:
 
 private:
     LRESULT handle_message(UINT message, WPARAM wparam, LPARAM lparam);
+    // Brings the frame to the client's size and the chip's picture; returns
+    // what changed.
+    Box update_frame(const Vga& vga);
+    // Copies rows of the frame to the window.
+    void draw(HDC dc, const Box& part);
     void paint(HDC dc);
     bool cursor_over_picture() const;
 
     HostInput& input_;
     HWND hwnd_ = nullptr;
-    // The DIB's header with its colour table, and its pixels (one byte each,
-    // rows top to bottom).
-    struct {
-        BITMAPINFOHEADER header;
-        RGBQUAD colours[16];
-    } dib_{};
-    std::vector<uint8_t> pixels_ = std::vector<uint8_t>(PICTURE_W * PICTURE_H);
-    bool redraw_ = true;  // not yet drawn since the picture was taken
+    WindowFrame frame_;
+    std::vector<uint32_t> pixels_;  // the frame, rows top to bottom
+    int frame_w_ = 0, frame_h_ = 0;
+    // The chip last presented, for a repaint between two retraces.
+    const Vga* shown_ = nullptr;
     bool fullscreen_ = false;
     LONG windowed_style_ = 0;  // style and place to return to from full screen
     RECT windowed_rect_{};

@@ -110,26 +110,10 @@ constexpr ScanKey SCAN_KEYS[] = {
     {0x53, true, "Delete"},
 };
 
-// The 102nd key of international keyboards (left of Z); the machine's key
-// table, made for the US keyboard, lacks it.
-constexpr KeyDef KEY_102ND = {"Key102", 0x565C, 0x567C, 0};
+// The 102nd key's place, which the machine's key table lacks.
 constexpr uint8_t SCAN_102ND = 0x56;
 // Ctrl+Pause comes as this scan code with the prefix (VK_CANCEL).
 constexpr uint8_t SCAN_BREAK = 0x46;
-
-bool is_keypad(const KeyDef& key) { return key.name[0] == 'K' && key.name[1] == 'p'; }
-
-bool is_keypad_digit(const KeyDef& key) {
-    const char* n = key.name;
-    return is_keypad(key) && ((n[2] >= '0' && n[2] <= '9') || n[2] == 'D');
-}
-
-// Keys whose character depends on the host's layout: the printable keys of
-// the main block.
-bool takes_layout_text(const KeyDef& key) {
-    const uint8_t c = key.plain & 0xFF;
-    return !is_keypad(key) && c >= 0x20 && c < 0x7F;
-}
 
 }  // namespace
 
@@ -137,31 +121,24 @@ const KeyDef* pc_key(uint8_t scan, bool extended) {
     static const auto by_scan = [] {
         std::array<std::array<const KeyDef*, 256>, 2> table{};
         for (const ScanKey& k : SCAN_KEYS) table[k.extended][k.scan] = find_key(k.pc);
-        table[0][SCAN_102ND] = &KEY_102ND;
+        table[0][SCAN_102ND] = &key_102nd();
         return table;
     }();
     return by_scan[extended][scan];
 }
 
 KeyAction translate_key(const HostKey& key, const Modifiers& mods) {
+    HostPress p;
+    p.key = pc_key(key.scan, key.extended);
+    p.letter = key.letter;
+    p.shift = mods.shift;
     // AltGr arrives as Ctrl and right Alt together: it is neither.
-    const bool ctrl = mods.ctrl && !mods.alt_gr;
-    if (key.cancel || (ctrl && key.extended && key.scan == SCAN_BREAK)) return {KeyKind::ctrl_break, 0};
-    if (ctrl && key.letter == 'C') return {KeyKind::ctrl_c, 0};
-    if ((mods.left_alt || mods.alt_gr) && key.scan == 0x1C) return {KeyKind::fullscreen, 0};
-    const KeyDef* pc = pc_key(key.scan, key.extended);
-    // The machine's programs bind no Alt keys; AltGr's characters come as text.
-    if (!pc || mods.left_alt) return {};
-    if (takes_layout_text(*pc) && !ctrl) return {KeyKind::text, pc->plain};
-    // Ctrl with a letter gives that letter's control character, wherever the
-    // layout puts the letter; the scan code stays the key's place.
-    if (ctrl && key.letter >= 'A' && key.letter <= 'Z' && takes_layout_text(*pc))
-        return {KeyKind::word, static_cast<uint16_t>((pc->plain & 0xFF00) | (key.letter - 'A' + 1))};
-    // Num Lock off turns the keypad digits into cursor keys, as Shift does with it on.
-    const bool keypad_shift = is_keypad_digit(*pc) ? mods.shift != !mods.num_lock : mods.shift;
-    const uint16_t word = key_word(*pc, keypad_shift, ctrl);
-    if (word == 0) return {};
-    return {KeyKind::word, word};
+    p.ctrl = mods.ctrl && !mods.alt_gr;
+    p.left_alt = mods.left_alt;
+    p.alt = mods.left_alt || mods.alt_gr;
+    p.num_lock = mods.num_lock;
+    p.ctrl_break = key.cancel || (p.ctrl && key.extended && key.scan == SCAN_BREAK);
+    return key_action(p);
 }
 
 }  // namespace kt::win32
