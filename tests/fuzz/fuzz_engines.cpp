@@ -19,6 +19,7 @@
 #include "extract/extract.h"
 #include "fuzz_memory.h"
 #include "reference_inflate.h"
+#include "spine/fatal_error.h"
 #include "spine/state.h"
 #include "standins.h"
 
