@@ -41,12 +41,15 @@ constexpr OptionRow OPTIONS[] = {
 // The settings --help lists, in the order a user meets them.
 constexpr const char* SETTINGS[][2] = {
     {"KT_DRIVES",
-     "the drive map: C=FOLDER for a hard disk, D=cd:FOLDER for a CD-ROM, ';' between entries;\n"
-     "default C: = $HOME, D: = the program's folder as CD-ROM (on Windows the host's drives)"},
+     "the drive map: C=FOLDER for a hard disk, D=cd:FOLDER (or D=cd:IMAGE.iso) for a CD-ROM,\n"
+     "';' between entries; default C: = $HOME, D: = the program's folder as CD-ROM (on Windows\n"
+     "the host's drives)"},
     {"KT_BACKEND",
      "sdl or gdi (a window) or headless; default the window when a display is there and no\n"
      "script is given"},
-    {"KT_SCRIPT", "the headless input script: key NAME, type TEXT, click X Y, wait TICKS, shot FILE.png, ..."},
+    {"KT_SCRIPT",
+     "the headless input script: key NAME, type TEXT, click X Y, wait TICKS, shot FILE.png, ...;\n"
+     "on N { ... } runs its steps when screen N (0 drive .. 4 finished) first waits"},
     {"KT_SCRIPT_FILE", "the same script from a file"},
     {"KT_REPORT", "a file that gets exit=N, cwd=C:\\DIR and the install log at exit (opened at the start)"},
     {"KT_COUNTRY", "the DOS country code (33 France, 34 Spain, 39 Italy, ...); default from the locale"},
