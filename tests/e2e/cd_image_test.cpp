@@ -69,6 +69,21 @@ TEST_F(CdImage, InstallsWhatTheFolderInstalls) {
     EXPECT_EQ(bytes_of(iso), before);
 }
 
+// The command line a user types: the image as --cd, a folder as C:, a
+// script by screen; Large into the default folder.
+TEST_F(CdImage, TheCommandLineInstallsFromTheImage) {
+    const fs::path c = work.root() / "c", report = work.root() / "report.txt";
+    fs::create_directories(c);
+    const std::string command = "env -u KT_DRIVES -u KT_BACKEND -u KT_SCRIPT -u KT_REPORT KT_COUNTRY=1 '" + install +
+                                "' --headless --cd '" + iso.string() + "' --drive 'C=" + c.string() +
+                                "' --report '" + report.string() +
+                                "' --script 'on 0 { key Enter }; on 1 { key Enter }; on 2 { key 3; key Enter }; "
+                                "on 4 { key Enter }' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    EXPECT_TRUE(fs::is_regular_file(c / "KESTRANE" / "KESTR.EXE"));
+    EXPECT_EQ(bytes_of(report).rfind("exit=0\ncwd=C:\\KESTRANE\n", 0), 0u) << bytes_of(report);
+}
+
 TEST_F(CdImage, ACutImageEndsInTheReadError) {
     const std::string image = bytes_of(iso);
     const std::string archive = bytes_of(folder / "KESTR_E3.CMP");
