@@ -85,13 +85,14 @@ public:
 
 private:
     // How a CPU byte reaches the planes. Nearly all writes of a redraw take
-    // one of two short paths; the rest go the long way (OTHER).
+    // one of three short paths; the rest go the long way (OTHER).
     enum class WriteOp : uint8_t {
+        COPY_ONE,   // write mode 0 with no rotation, set/reset, function or bit
+                    // mask into one plane: the byte itself, in plane copy_plane_
+        COPY_ALL,   // the same into all four planes
         SOLID_ALL,  // write mode 3 with no rotation or function into all four
                     // planes: the set/reset colour where the byte and the bit
                     // mask have a 1, the latches elsewhere
-        COPY,       // write mode 0 with no rotation, set/reset, function or bit
-                    // mask: the byte itself, in the planes of the map mask
         OTHER,
     };
 
@@ -110,6 +111,7 @@ private:
     std::array<uint32_t, 65536> memory_{};
     uint32_t latches_ = 0;
     mutable WriteOp write_op_ = WriteOp::OTHER;
+    mutable uint8_t copy_plane_ = 0;
     mutable bool watched_ = false;  // watch_writes() was called and no write has come since
     // plane() hands out a plane on its own, copied from memory_ when asked
     // for (tests and tools ask; the monitor reads memory_ itself).
@@ -136,16 +138,15 @@ private:
 
 [[gnu::always_inline]] inline void Vga::write_mem(uint16_t offset, uint8_t value) {
     static_assert(std::endian::native == std::endian::little, "plane p is byte p of a memory word");
-    // Tested in the order a redraw needs them most. Both short paths store
-    // a whole word, never a byte: a byte store may alias anything, which
-    // would make a drawing loop load the machine and its registers again
-    // after every write.
+    // Solid colour first: the progress display redraws in it for every
+    // file, and a test ahead of it costs each of those bytes.
     const WriteOp op = write_op_;
-    if (op == WriteOp::SOLID_ALL) [[likely]] {
+    if (op == WriteOp::SOLID_ALL) {
         memory_[offset] = latches_ ^ ((gc_.set_reset ^ latches_) & gc_.bit_mask & vga::spread(value));
-    } else if (op == WriteOp::COPY) {
-        uint32_t& word = memory_[offset];
-        word ^= (word ^ vga::spread(value)) & seq_.write_planes;
+    } else if (op == WriteOp::COPY_ONE) {
+        reinterpret_cast<uint8_t*>(memory_.data())[offset * 4u + copy_plane_] = value;
+    } else if (op == WriteOp::COPY_ALL) {
+        memory_[offset] = vga::spread(value);
     } else {
         write_other(offset, value);
     }

@@ -15,12 +15,16 @@ using vga::spread;
 void Vga::derive_access() const {
     using F = vga::GraphicsController::Function;
     const bool plain = gc_.function == F::REPLACE && gc_.rotate == 0;
+    const uint32_t planes = seq_.write_planes;
+    const bool one_plane = planes == 0xFFu || planes == 0xFF00u || planes == 0xFF0000u || planes == 0xFF000000u;
     write_op_ = WriteOp::OTHER;
     if (plain && gc_.write_mode == 0 && gc_.enable_set_reset == 0 && gc_.bit_mask == 0xFFFFFFFFu) {
-        write_op_ = WriteOp::COPY;
-    } else if (plain && gc_.write_mode == 3 && seq_.write_planes == 0xFFFFFFFFu) {
+        if (planes == 0xFFFFFFFFu) write_op_ = WriteOp::COPY_ALL;
+        if (one_plane) write_op_ = WriteOp::COPY_ONE;
+    } else if (plain && gc_.write_mode == 3 && planes == 0xFFFFFFFFu) {
         write_op_ = WriteOp::SOLID_ALL;
     }
+    copy_plane_ = static_cast<uint8_t>(std::countr_zero(planes | 0x80000000u) / 8);
     if (watched_) write_op_ = WriteOp::OTHER;
 }
 
