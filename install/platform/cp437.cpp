@@ -1,5 +1,6 @@
 #include "platform/cp437.h"
 
+#include <algorithm>
 #include <array>
 
 namespace kt {
@@ -193,6 +194,9 @@ char32_t cp437_glyph_code_point(uint8_t byte) {
 }
 
 std::string cp437_to_utf8(std::string_view bytes) {
+    // Names and messages are nearly always ASCII, the same in both.
+    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<uint8_t>(c) < 0x80; }))
+        return std::string(bytes);
     std::string out;
     out.reserve(bytes.size());
     for (char c : bytes) append_utf8(out, cp437_code_point(static_cast<uint8_t>(c)));

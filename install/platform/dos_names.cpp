@@ -1,6 +1,6 @@
 #include "platform/dos_names.h"
 
-#include <cstring>
+#include <array>
 
 #include "platform/cp437.h"
 #include "platform/pc.h"
@@ -14,11 +14,24 @@ bool same_dos_name(std::string_view a, std::string_view b) {
     return true;
 }
 
+namespace {
+
+// The bytes no DOS name holds, as a table: every path the program names
+// passes through here, a name at a time.
+constexpr std::array<bool, 256> refused_in_names = [] {
+    std::array<bool, 256> refused{};
+    for (int c = 0; c < 0x20; ++c) refused[c] = true;
+    for (const char* c = "\"+,/:;<=>[\\]|"; *c; ++c) refused[static_cast<unsigned char>(*c)] = true;
+    return refused;
+}();
+
+}  // namespace
+
 bool valid_dos_characters(std::string_view name, bool wildcards) {
     if (name.empty()) return false;
     for (char ch : name) {
         auto c = static_cast<unsigned char>(ch);
-        if (c < 0x20 || std::strchr("\"+,/:;<=>[\\]|", c)) return false;
+        if (refused_in_names[c]) return false;
         if (!wildcards && (c == '*' || c == '?')) return false;
     }
     return true;

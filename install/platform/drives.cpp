@@ -181,7 +181,10 @@ uint16_t DosDrives::resolve_path(const char* dos_path, ResolvedPath& out, bool p
     out.folder = d->root_folder;
     out.exists = out.is_dir = true;  // the root, until a name follows
     std::string host = d->root;
-    auto below = [&host](const std::string& name) { return host.back() == '/' ? host + name : host + "/" + name; };
+    auto below = [&host](const std::string& name) {
+        if (host.back() != '/') host += '/';
+        host += name;
+    };
     for (size_t i = 0; i < names.size(); ++i) {
         bool last = i + 1 == names.size();
         std::string name = names[i];
@@ -209,7 +212,7 @@ uint16_t DosDrives::resolve_path(const char* dos_path, ResolvedPath& out, bool p
             }
             out.folder = std::make_shared<const OpenHandle>(*fs_, next);
             out.parts.push_back(spelling);
-            host = below(spelling);
+            below(spelling);
             continue;
         }
         HostEntry entry;
@@ -222,7 +225,8 @@ uint16_t DosDrives::resolve_path(const char* dos_path, ResolvedPath& out, bool p
         if (!found) {
             out.name = ascii_upper(name);
             out.parts.push_back(out.name);
-            out.host = below(out.name);
+            below(out.name);
+            out.host = host;
             out.exists = out.is_dir = false;
             return 0;
         }
@@ -233,7 +237,7 @@ uint16_t DosDrives::resolve_path(const char* dos_path, ResolvedPath& out, bool p
         out.exists = true;
         out.is_dir = entry.kind == EntryKind::Folder;
         out.last = dos_name(out.name);
-        host = below(out.name);
+        below(out.name);
     }
     out.host = host;
     return 0;

@@ -138,12 +138,13 @@ private:
 
 [[gnu::always_inline]] inline void Vga::write_mem(uint16_t offset, uint8_t value) {
     static_assert(std::endian::native == std::endian::little, "plane p is byte p of a memory word");
-    // Tested in the order a redraw needs them most.
+    // Solid colour first: the progress display redraws in it for every
+    // file, and a test ahead of it costs each of those bytes.
     const WriteOp op = write_op_;
-    if (op == WriteOp::COPY_ONE) [[likely]] {
-        reinterpret_cast<uint8_t*>(memory_.data())[offset * 4u + copy_plane_] = value;
-    } else if (op == WriteOp::SOLID_ALL) {
+    if (op == WriteOp::SOLID_ALL) {
         memory_[offset] = latches_ ^ ((gc_.set_reset ^ latches_) & gc_.bit_mask & vga::spread(value));
+    } else if (op == WriteOp::COPY_ONE) {
+        reinterpret_cast<uint8_t*>(memory_.data())[offset * 4u + copy_plane_] = value;
     } else if (op == WriteOp::COPY_ALL) {
         memory_[offset] = vga::spread(value);
     } else {
