@@ -46,7 +46,7 @@ std::unique_ptr<Backend> make_sdl_window() {
         std::fprintf(stderr, "The window cannot be opened (%s); running without one.\n", why.c_str());
         return nullptr;
     }
-    return std::unique_ptr<Backend>(open(WINDOW_MODULE_ABI, window_title(program).c_str()));
+    return std::unique_ptr<Backend>(open(WINDOW_MODULE_ABI, program_name(program).c_str()));
 }
 
 }  // namespace kt

@@ -39,10 +39,4 @@ void WindowBackend::poll(MachineInput& in) {
     if (now() - last_look_ >= LOOK_EVERY) pump(in);
 }
 
-std::string window_title(const std::string& program_file) {
-    std::string name = program_file.substr(program_file.find_last_of("\\/:") + 1);
-    if (const size_t dot = name.rfind('.'); dot != std::string::npos && dot > 0) name.erase(dot);
-    return name.empty() ? std::string("Setup") : name;
-}
-
 }  // namespace kt

@@ -37,9 +37,4 @@ private:
     uint64_t last_look_ = 0;  // now() when host events were last handled
 };
 
-// A window's title: the program file's name without its folder and
-// extension ("install", "INSTALL"), as each user knows the program they
-// started; "Setup" when there is none.
-std::string window_title(const std::string& program_file);
-
 }  // namespace kt

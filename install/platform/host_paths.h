@@ -16,9 +16,15 @@ const char* host_path_separators();
 // module name on Windows), UTF-8.
 std::string host_program_file();
 
-// The program file's name without folder and extension ("install",
-// "INSTALL"), as a window's title names the program.
-std::string host_program_name();
+// A program file's name without folder and extension ("install",
+// "INSTALL"), as its user knows the program and a window's title names it;
+// "Setup" when there is none.
+inline std::string program_name(const std::string& program_file) {
+    std::string name = program_file.substr(program_file.find_last_of("\\/:") + 1);
+    if (const size_t dot = name.rfind('.'); dot != std::string::npos && dot > 0) name.erase(dot);
+    return name.empty() ? std::string("Setup") : name;
+}
+inline std::string host_program_name() { return program_name(host_program_file()); }
 
 // True when a host path names something that is there but is no regular
 // file (a folder, a FIFO, a device), which a read might never finish.

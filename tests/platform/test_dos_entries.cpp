@@ -28,13 +28,6 @@ protected:
         ASSERT_TRUE(drives.map(2, dir / "c", false));
         drives.select(2);
     }
-    std::vector<std::string> find_all(const char* pattern) {
-        std::vector<std::string> names;
-        DosFindData f;
-        for (uint16_t err = files.find_first(pattern, DOS_ATTR_DIRECTORY, &f); err == 0; err = files.find_next(&f))
-            names.push_back(f.name);
-        return names;
-    }
     std::string write_new(const char* path, const std::string& bytes) {
         dos_handle h = -1;
         if (uint16_t err = files.create(path, 0, &h)) return "error " + std::to_string(err);
@@ -110,7 +103,7 @@ TEST_F(DosEntries, FindFirstGivesOnlyNamesDosCanTakeWhole) {
         write_file(dir / ("c/" + std::string(name)), name);
     std::ofstream(fs::path(dir / "c") / fs::path(u8"caf\u00e9.txt")) << "cafe";
     std::ofstream(fs::path(dir / "c") / fs::path(u8"\u65e5.txt")) << "sun";
-    const std::vector<std::string> listed = find_all("C:\\*.*");
+    const std::vector<std::string> listed = find_all(files, "C:\\*.*", 0);
     EXPECT_EQ(listed, (std::vector<std::string>{"A.TXT", "ABCDEFGH.TXT", "CAF\x82.TXT", "KESTRAGAMES"}));
     for (const std::string& name : listed) {
         SCOPED_TRACE(name);

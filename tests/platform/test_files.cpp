@@ -11,6 +11,7 @@
 #include "bed_test.h"
 #include "mem_host_fs.h"
 #include "platform/dos_files.h"
+#include "test_support.h"
 
 using namespace kt_test;
 
@@ -28,11 +29,7 @@ protected:
         drives.select(2);
     }
     std::vector<std::string> find_all(const char* pattern, uint16_t attributes) {
-        std::vector<std::string> names;
-        DosFindData f;
-        for (uint16_t err = files.find_first(pattern, attributes, &f); err == 0; err = files.find_next(&f))
-            names.push_back(f.name + std::string(f.attributes & DOS_ATTR_DIRECTORY ? "/" : ""));
-        return names;
+        return kt_test::find_all(files, pattern, attributes);
     }
     kt::DosDrives drives{bed->fs()};
     kt::DosFiles files{drives};
@@ -500,9 +497,5 @@ TEST_F(FilesOnAnAliasingVolume, AnAliasIsNotTheFile) {
 }
 
 TEST_F(FilesOnAnAliasingVolume, FindFirstListsOnlyNamesDosCanTakeWhole) {
-    std::vector<std::string> listed;
-    DosFindData f;
-    for (uint16_t err = files.find_first("C:\\*.*", 0, &f); err == 0; err = files.find_next(&f))
-        listed.push_back(f.name);
-    EXPECT_EQ(listed, std::vector<std::string>{"SHORT.TXT"});
+    EXPECT_EQ(find_all(files, "C:\\*.*", 0), std::vector<std::string>{"SHORT.TXT"});
 }

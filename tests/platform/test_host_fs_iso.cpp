@@ -300,11 +300,7 @@ protected:
         drives.select(2);
     }
     std::vector<std::string> find_all(const char* pattern, uint16_t attributes) {
-        std::vector<std::string> names;
-        DosFindData f;
-        for (uint16_t err = files.find_first(pattern, attributes, &f); err == 0; err = files.find_next(&f))
-            names.push_back(f.name + std::string(f.attributes & DOS_ATTR_DIRECTORY ? "/" : ""));
-        return names;
+        return kt_test::find_all(files, pattern, attributes);
     }
     std::string dos_read(const char* path) {
         dos_handle h;

@@ -11,9 +11,11 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "host_fs_bed.h"
 #include "platform/backend.h"
+#include "platform/dos_files.h"
 #include "platform/machine.h"
 
 // A test of a trait only the POSIX host has says why it does not run on
@@ -57,6 +59,16 @@ public:
 private:
     std::string path_;
 };
+
+// Every name find-first and find-next give for a pattern, in their order; a
+// folder's ends in '/'.
+inline std::vector<std::string> find_all(kt::DosFiles& files, const char* pattern, uint16_t attributes) {
+    std::vector<std::string> names;
+    DosFindData f;
+    for (uint16_t err = files.find_first(pattern, attributes, &f); err == 0; err = files.find_next(&f))
+        names.push_back(f.name + std::string(f.attributes & DOS_ATTR_DIRECTORY ? "/" : ""));
+    return names;
+}
 
 inline void write_file(const std::string& path, const std::string& bytes) {
     fs::create_directories(fs::path(path).parent_path());

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/backend_window.h"
+#include "platform/host_paths.h"
 #include "platform/letterbox.h"
 #include "platform/vga/vga.h"
 #include "platform/window_frame.h"
@@ -149,7 +150,7 @@ TEST(WindowTitle, TheProgramFilesName) {
         {"", "Setup"},
         {"/bin/", "Setup"},
     };
-    for (const Case& c : cases) EXPECT_EQ(window_title(c.file), c.title) << c.file;
+    for (const Case& c : cases) EXPECT_EQ(kt::program_name(c.file), c.title) << c.file;
 }
 
 namespace {

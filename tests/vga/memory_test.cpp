@@ -59,6 +59,16 @@ constexpr WriteCase WRITES[] = {
     {"mode 3 byte and bit mask together", 3, 0x00, 0x5, 0, 0x3C, 0xF, 0x0F, {0x0F, 0xF0, 0x3C, 0xA2}},
 };
 
+// The registers one write case sets before its write.
+void set_registers(kt::Vga& v, const WriteCase& c) {
+    gc(v, 0x00, c.set_reset);
+    gc(v, 0x01, c.enable);
+    gc(v, 0x03, c.rotate);
+    gc(v, 0x05, c.mode);
+    gc(v, 0x08, c.bit_mask);
+    seq(v, 0x02, c.map_mask);
+}
+
 }  // namespace
 
 TEST(VgaWrite, ModesCombineCpuByteRegistersAndLatches) {
@@ -69,12 +79,7 @@ TEST(VgaWrite, ModesCombineCpuByteRegistersAndLatches) {
         const uint16_t offset = 0x1234;
         put(v, offset, OLD);
         v.read_mem(offset);
-        gc(v, 0x00, c.set_reset);
-        gc(v, 0x01, c.enable);
-        gc(v, 0x03, c.rotate);
-        gc(v, 0x05, c.mode);
-        gc(v, 0x08, c.bit_mask);
-        seq(v, 0x02, c.map_mask);
+        set_registers(v, c);
         v.write_mem(offset, c.value);
         EXPECT_EQ(hex(at(v, offset)), hex(c.expected));
     }
@@ -92,12 +97,7 @@ TEST(VgaWrite, AWatchSeesTheNextWriteAndChangesNoByte) {
         put(v, next, OLD);
         v.watch_writes();
         v.read_mem(offset);
-        gc(v, 0x00, c.set_reset);
-        gc(v, 0x01, c.enable);
-        gc(v, 0x03, c.rotate);
-        gc(v, 0x05, c.mode);
-        gc(v, 0x08, c.bit_mask);
-        seq(v, 0x02, c.map_mask);
+        set_registers(v, c);
         EXPECT_FALSE(v.memory_written) << "reads and registers are no writes";
         v.write_mem(offset, c.value);
         EXPECT_TRUE(v.memory_written);

@@ -20,13 +20,6 @@ std::string host_program_file() {
     return std::string(buf, static_cast<size_t>(n));
 }
 
-std::string host_program_name() {
-    std::string name = host_program_file();
-    name.erase(0, name.rfind('/') + 1);
-    if (const size_t dot = name.rfind('.'); dot != std::string::npos && dot > 0) name.erase(dot);
-    return name.empty() ? std::string("Setup") : name;
-}
-
 bool host_not_a_file(const std::string& path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);

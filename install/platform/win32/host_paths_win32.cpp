@@ -17,13 +17,6 @@ std::string host_program_file() {
     return win32::ansi_to_utf8(std::string(path, n));
 }
 
-std::string host_program_name() {
-    std::string name = host_program_file();
-    name.erase(0, name.find_last_of("\\/:") + 1);
-    if (const size_t dot = name.rfind('.'); dot != std::string::npos && dot > 0) name.erase(dot);
-    return name.empty() ? std::string("Setup") : name;
-}
-
 bool host_not_a_file(const std::string& path) {
     const std::string ansi = win32::utf8_to_ansi(path);
     const DWORD attributes = GetFileAttributesA(ansi.c_str());
