@@ -17,6 +17,26 @@ void latched_write(uint16_t offset, uint8_t mask, uint8_t background) {
     vram_write(draw_page, offset, mask);
 }
 
+// Over a solid background every glyph byte is written over the same
+// latches, the background's swatch: they are loaded once and each row of the
+// text goes out as one run. `count` characters reach at most a screen row,
+// so no two runs overlap.
+void solid_rows(const char* text, uint16_t count, int s, uint16_t offset, uint8_t background) {
+    (void)vram_read(draw_page, static_cast<uint16_t>(SWATCH_OFFSET + background));
+    uint8_t row[80];
+    for (int r = 0; r < 8; ++r, offset = static_cast<uint16_t>(offset + 80)) {
+        uint8_t previous = 0;
+        uint16_t n = 0;
+        for (uint16_t i = 0; i < count; ++i) {
+            uint8_t bits = glyphs[static_cast<uint8_t>(text[i])][r];
+            row[n++] = static_cast<uint8_t>((previous << 8 | bits) >> s);
+            previous = bits;
+        }
+        if (s != 0) row[n++] = static_cast<uint8_t>(previous << (8 - s));
+        vram_copy(draw_page, offset, row, n);
+    }
+}
+
 }  // namespace
 
 void draw_text(const char* text, int16_t x, int16_t y, uint16_t max_count, uint8_t colour,
@@ -24,6 +44,13 @@ void draw_text(const char* text, int16_t x, int16_t y, uint16_t max_count, uint8
     begin_solid(colour);
     int s = x & 7;
     uint16_t offset = screen_offset(x, y);
+    uint16_t length = 0;
+    while (length < max_count && length < 80 && text[length] != '\0') ++length;
+    if (background != 255 && length + (s != 0) <= 80 && (length == max_count || text[length] == '\0')) {
+        solid_rows(text, length, s, offset, background);
+        set_write_mode(0);
+        return;
+    }
     // Rows of the glyph before the current one: its tail shows in the next byte.
     uint8_t previous[8] = {};
     for (uint16_t count = 0; count < max_count && text[count] != '\0'; ++count, ++offset) {
