@@ -101,8 +101,10 @@ void Vga::write_span(uint16_t offset, const uint8_t* source, size_t count) {
     uint32_t* words = memory_.data() + offset;
     switch (write_op_) {
     case WriteOp::SOLID_ALL: {
-        const uint32_t paint = (gc_.set_reset ^ latches_) & gc_.bit_mask;
-        for (size_t i = 0; i < count; ++i) words[i] = latches_ ^ (paint & spread(source[i]));
+        // Locals: a store to the planes could alias the latches member.
+        const uint32_t latches = latches_;
+        const uint32_t paint = (gc_.set_reset ^ latches) & gc_.bit_mask;
+        for (size_t i = 0; i < count; ++i) words[i] = latches ^ (paint & spread(source[i]));
         break;
     }
     case WriteOp::COPY_ONE: {
