@@ -27,9 +27,11 @@ constexpr int16_t FILE_BAR_Y = 278;
 constexpr int16_t READ_BAR_Y = 302;
 constexpr int16_t NAME_Y = 282;
 constexpr int16_t BAR_FILL_X = 19;  // the box's inside: 602 columns, 12 rows
+constexpr int16_t BAR_FILL_END = BAR_FILL_X + 602;
 constexpr uint16_t NOT_DRAWN = 0xFFFF;
 constexpr size_t NAME_INSIDE_MAX = 75;  // longer names reach the box's frame and past it
 constexpr size_t NAME_SHOWN_MAX = 76;
+constexpr uint8_t BAR_DONE = 3, BAR_TO_DO = 0;  // the inside's colours left and right of its edge
 
 // What each of the two pages holds of the progress display, so that a pass
 // draws there only what differs: a bar that grew gets its new span, one that
@@ -61,9 +63,9 @@ uint16_t bar_length(uint32_t done, uint32_t total) {
 void paint_inside(int16_t y, int16_t from, int16_t to, uint16_t length) {
     int16_t edge = static_cast<int16_t>(BAR_FILL_X + length);
     int16_t mid = to < edge ? to : edge;
-    if (mid > from) fill_rect(from, static_cast<int16_t>(y + 2), static_cast<int16_t>(mid - from), 12, 3);
+    if (mid > from) fill_rect(from, static_cast<int16_t>(y + 2), static_cast<int16_t>(mid - from), 12, BAR_DONE);
     if (mid < from) mid = from;
-    if (to > mid) fill_rect(mid, static_cast<int16_t>(y + 2), static_cast<int16_t>(to - mid), 12, 0);
+    if (to > mid) fill_rect(mid, static_cast<int16_t>(y + 2), static_cast<int16_t>(to - mid), 12, BAR_TO_DO);
 }
 
 void whole_bar(int16_t y, uint16_t length) {
@@ -122,7 +124,15 @@ void draw_progress() {
         paint_inside(FILE_BAR_Y, page.name_x, name_end(page.name_x, page.name), file_length);
         touched = true;
     }
-    if (touched) draw_text(output_path, x, NAME_Y, 76, 15, 255);
+    // Under the bytes of a name well inside the box lies nothing but the bar
+    // as it now stands (and the same name's own pixels), so it is drawn over
+    // the bar's two colours; one whose bytes reach the frame is drawn over
+    // what is there.
+    if (touched && x / 8 * 8 >= BAR_FILL_X && (end + 7) / 8 * 8 <= BAR_FILL_END)
+        draw_text_over(output_path, x, NAME_Y, NAME_SHOWN_MAX, 15, BAR_DONE,
+                       static_cast<int16_t>(BAR_FILL_X + file_length), BAR_TO_DO);
+    else if (touched)
+        draw_text(output_path, x, NAME_Y, NAME_SHOWN_MAX, 15, 255);
     page.file_length = file_length;
     page.name_x = x;
     std::memcpy(page.name, output_path, sizeof page.name);

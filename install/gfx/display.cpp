@@ -100,8 +100,8 @@ void load_palette() {
 void write_swatches() {
     set_gc(GC_BIT_MASK, 0xFF);
     set_write_mode(2);
-    for (uint16_t page : display_pages)
-        for (uint8_t i = 0; i < 16; ++i) vram_write(page, static_cast<uint16_t>(SWATCH_OFFSET + i), i);
+    static const uint8_t colours[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+    for (uint16_t page : display_pages) vram_copy(page, SWATCH_OFFSET, colours, sizeof colours);
     end_drawing();
 }
 

@@ -194,8 +194,9 @@ void pointer_load() {
     for (uint16_t page : display_pages)
         for (int plane = 0; plane < 4; ++plane) {
             set_map_mask(static_cast<uint8_t>(1 << plane));
-            for (int i = 0; i < 32; ++i)
-                vram_write(page, static_cast<uint16_t>(POINTER_IMAGE + i), pointer_plane_byte(plane, i / 2, i % 2));
+            uint8_t bytes[32];
+            for (int i = 0; i < 32; ++i) bytes[i] = pointer_plane_byte(plane, i / 2, i % 2);
+            vram_copy(page, POINTER_IMAGE, bytes, sizeof bytes);
         }
     set_map_mask(0x0F);
 }

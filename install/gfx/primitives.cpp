@@ -12,9 +12,11 @@ namespace {
 const uint8_t left_masks[8] = {0xFF, 0x7F, 0x3F, 0x1F, 0x0F, 0x07, 0x03, 0x01};
 const uint8_t right_masks[8] = {0x80, 0xC0, 0xE0, 0xF0, 0xF8, 0xFC, 0xFE, 0xFF};
 
-// A run of whole bytes in the current solid colour.
-void solid_run(uint16_t offset, int16_t bytes, uint8_t mask) {
-    for (int16_t i = 0; i < bytes; ++i) solid_byte(draw_page, static_cast<uint16_t>(offset + i), mask);
+// A run of whole bytes in the current solid colour. With the bit mask and
+// the byte both FFh every pixel takes the set/reset colour and the latches
+// play no part, so the bytes need no read ahead of them: one fill.
+void solid_run(uint16_t offset, int16_t bytes) {
+    if (bytes > 0) vram_fill(draw_page, offset, 0xFF, static_cast<uint16_t>(bytes));
 }
 
 }  // namespace
@@ -31,7 +33,7 @@ void fill_rect(int16_t x, int16_t y, int16_t width, int16_t height, uint8_t colo
             continue;
         }
         solid_byte(draw_page, offset, left);
-        solid_run(static_cast<uint16_t>(offset + 1), static_cast<int16_t>(n - 2), 0xFF);
+        solid_run(static_cast<uint16_t>(offset + 1), static_cast<int16_t>(n - 2));
         solid_byte(draw_page, static_cast<uint16_t>(offset + n - 1), right);
     }
     end_drawing();
@@ -43,11 +45,11 @@ void bevel_frame(int16_t x, int16_t y, int16_t width, int16_t height,
     uint16_t first = screen_offset(x, y);
     uint16_t last_row = static_cast<uint16_t>(first + (height - 1) * 80);
     begin_solid(top);
-    solid_run(first, bytes, 0xFF);
-    solid_run(static_cast<uint16_t>(first + 80), bytes, 0xFF);
+    solid_run(first, bytes);
+    solid_run(static_cast<uint16_t>(first + 80), bytes);
     set_gc(GC_SET_RESET, bottom);
-    solid_run(static_cast<uint16_t>(last_row - 80), bytes, 0xFF);
-    solid_run(last_row, bytes, 0xFF);
+    solid_run(static_cast<uint16_t>(last_row - 80), bytes);
+    solid_run(last_row, bytes);
     // The sides step in towards the corners: 1, 2, then 3 pixels wide.
     for (int16_t side = 0; side < 2; ++side) {
         set_gc(GC_SET_RESET, side == 0 ? left : right);
@@ -107,8 +109,8 @@ void blit_image(const Image* image, int16_t x, int16_t y) {
         set_map_mask(static_cast<uint8_t>(1 << plane));
         const uint8_t* source = planes + (plane * height + skip_rows) * row_bytes + skip_cols;
         for (int16_t row = 0; row < rows; ++row)
-            for (int16_t col = 0; col < cols; ++col)
-                vram_write(draw_page, static_cast<uint16_t>(screen + row * 80 + col), source[row * row_bytes + col]);
+            vram_copy(draw_page, static_cast<uint16_t>(screen + row * 80), source + row * row_bytes,
+                      static_cast<uint16_t>(cols));
     }
     end_drawing();
 }

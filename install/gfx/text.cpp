@@ -17,6 +17,52 @@ void latched_write(uint16_t offset, uint8_t mask, uint8_t background) {
     vram_write(draw_page, offset, mask);
 }
 
+// How many of the text's characters are drawn: up to max_count or its end.
+uint16_t shown_length(const char* text, uint16_t max_count) {
+    uint16_t length = 0;
+    while (length < max_count && text[length] != '\0') ++length;
+    return length;
+}
+
+// The bytes that row r of `count` characters puts on the screen shifted
+// right by s; returns how many.
+uint16_t text_row(const char* text, uint16_t count, int s, int r, uint8_t* out) {
+    uint8_t previous = 0;
+    uint16_t n = 0;
+    for (uint16_t i = 0; i < count; ++i) {
+        uint8_t bits = glyphs[static_cast<uint8_t>(text[i])][r];
+        out[n++] = static_cast<uint8_t>((previous << 8 | bits) >> s);
+        previous = bits;
+    }
+    if (s != 0) out[n++] = static_cast<uint8_t>(previous << (8 - s));
+    return n;
+}
+
+// The text's rows as bytes, when they fit one screen row (so that no two
+// rows overlap and the order of their writes does not matter).
+struct TextRows {
+    uint8_t bytes[8][80];
+    uint16_t count;  // bytes in each row
+};
+
+bool text_rows(const char* text, uint16_t max_count, int s, TextRows& rows) {
+    uint16_t length = shown_length(text, max_count < 80 ? max_count : 80);
+    if (length + (s != 0) > 80 || (length < max_count && text[length] != '\0')) return false;
+    for (int r = 0; r < 8; ++r) rows.count = text_row(text, length, s, r, rows.bytes[r]);
+    return true;
+}
+
+// Columns [first, first + count) of the rows over a solid background: every
+// byte is written over the same latches, the background's swatch, so they
+// are loaded once and each row goes out as one run.
+void rows_over(const TextRows& rows, uint16_t offset, int16_t first, int16_t count, uint8_t background) {
+    if (count <= 0) return;
+    (void)vram_read(draw_page, static_cast<uint16_t>(SWATCH_OFFSET + background));
+    for (int r = 0; r < 8; ++r)
+        vram_copy(draw_page, static_cast<uint16_t>(offset + r * 80 + first), rows.bytes[r] + first,
+                  static_cast<uint16_t>(count));
+}
+
 }  // namespace
 
 void draw_text(const char* text, int16_t x, int16_t y, uint16_t max_count, uint8_t colour,
@@ -24,6 +70,12 @@ void draw_text(const char* text, int16_t x, int16_t y, uint16_t max_count, uint8
     begin_solid(colour);
     int s = x & 7;
     uint16_t offset = screen_offset(x, y);
+    TextRows rows;
+    if (background != 255 && text_rows(text, max_count, s, rows)) {
+        rows_over(rows, offset, 0, static_cast<int16_t>(rows.count), background);
+        set_write_mode(0);
+        return;
+    }
     // Rows of the glyph before the current one: its tail shows in the next byte.
     uint8_t previous[8] = {};
     for (uint16_t count = 0; count < max_count && text[count] != '\0'; ++count, ++offset) {
@@ -39,6 +91,29 @@ void draw_text(const char* text, int16_t x, int16_t y, uint16_t max_count, uint8
             latched_write(static_cast<uint16_t>(offset + r * 80), static_cast<uint8_t>(previous[r] << (8 - s)),
                           background);
     }
+    set_write_mode(0);
+}
+
+void draw_text_over(const char* text, int16_t x, int16_t y, uint16_t max_count, uint8_t colour, uint8_t left,
+                    int16_t split, uint8_t right) {
+    int s = x & 7;
+    TextRows rows;
+    if (!text_rows(text, max_count, s, rows)) return draw_text(text, x, y, max_count, colour, 255);
+    begin_solid(colour);
+    uint16_t offset = screen_offset(x, y);
+    const int16_t count = static_cast<int16_t>(rows.count);
+    // Byte columns wholly left of the split, then the one it falls inside.
+    int16_t whole_left = static_cast<int16_t>(split / 8 - x / 8);
+    if (whole_left < 0) whole_left = 0;
+    if (whole_left > count) whole_left = count;
+    const bool mixed = (split & 7) != 0 && whole_left < count;
+    rows_over(rows, offset, 0, whole_left, left);
+    if (mixed) {
+        for (int r = 0; r < 8; ++r)
+            latched_write(static_cast<uint16_t>(offset + r * 80 + whole_left), rows.bytes[r][whole_left], 255);
+    }
+    const int16_t first_right = static_cast<int16_t>(whole_left + (mixed ? 1 : 0));
+    rows_over(rows, offset, first_right, static_cast<int16_t>(count - first_right), right);
     set_write_mode(0);
 }
 

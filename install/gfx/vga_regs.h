@@ -83,6 +83,15 @@ inline void vram_write(uint16_t page, uint16_t offset, uint8_t value) {
     pokeb(0xA000, static_cast<uint16_t>(page_base(page) + offset), value);
 }
 
+// Runs of writes along a page's memory, as a string instruction makes them.
+inline void vram_copy(uint16_t page, uint16_t offset, const uint8_t* source, uint16_t count) {
+    far_memcpy(0xA000, static_cast<uint16_t>(page_base(page) + offset), source, count);
+}
+
+inline void vram_fill(uint16_t page, uint16_t offset, uint8_t value, uint16_t count) {
+    far_memset(0xA000, static_cast<uint16_t>(page_base(page) + offset), value, count);
+}
+
 // One latched write of a pixel mask: the read loads the latches with the
 // byte's old colours so the pixels outside the mask keep them.
 inline void solid_byte(uint16_t segment, uint16_t offset, uint8_t mask) {

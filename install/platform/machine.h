@@ -111,6 +111,23 @@ public:
         if (in_video < 0x10000u) vga_.write_mem(static_cast<uint16_t>(in_video), value);
     }
 
+    // Runs of pokes: one call into the chip for the A000h segment, a poke a
+    // byte for any other (whose offsets may wrap into or out of video memory).
+    void poke_run(uint16_t segment, uint16_t offset, const uint8_t* source, uint16_t count) {
+        if (count == 0) return;
+        if (status_in_a_row_) status_in_a_row_ = false;
+        if (segment == 0xA000) [[likely]]
+            return vga_.write_run(offset, source, count);
+        for (uint16_t i = 0; i < count; ++i) poke(segment, static_cast<uint16_t>(offset + i), source[i]);
+    }
+    void fill(uint16_t segment, uint16_t offset, uint8_t value, uint16_t count) {
+        if (count == 0) return;
+        if (status_in_a_row_) status_in_a_row_ = false;
+        if (segment == 0xA000) [[likely]]
+            return vga_.fill_run(offset, value, count);
+        for (uint16_t i = 0; i < count; ++i) poke(segment, static_cast<uint16_t>(offset + i), value);
+    }
+
     isr_t vector(uint8_t n) const { return vectors_[n]; }
     void set_vector(uint8_t n, isr_t handler) { vectors_[n] = handler; }
 

@@ -61,6 +61,13 @@ void outpw(uint16_t port, uint16_t value);  // low byte to port, high to port+1
 // and ignore writes.
 uint8_t peekb(uint16_t segment, uint16_t offset);
 void pokeb(uint16_t segment, uint16_t offset, uint8_t value);
+// The C library's far-memory copy and fill: `count` bytes from `source`, or
+// `value` every time, to segment:offset on, the offset wrapping within the
+// segment. Each byte lands exactly as a pokeb of it would, in order; a
+// program filling or copying video memory does it this way (a string
+// instruction), not a byte at a time.
+void far_memcpy(uint16_t segment, uint16_t offset, const void* source, uint16_t count);
+void far_memset(uint16_t segment, uint16_t offset, uint8_t value, uint16_t count);
 
 // ---------------------------------------------------------- interrupt vectors
 

@@ -35,10 +35,16 @@ void outpw(uint16_t port, uint16_t value) {
     m.out(static_cast<uint16_t>(port + 1), static_cast<uint8_t>(value >> 8));
 }
 
-// Video memory is reached once per byte: the machine is read straight from
-// its pointer, so that the common path needs no call.
+// Video memory is reached a byte or a run at a time: the machine is read
+// straight from its pointer, so that the common path needs no call.
 uint8_t peekb(uint16_t segment, uint16_t offset) { return machine().peek(segment, offset); }
 void pokeb(uint16_t segment, uint16_t offset, uint8_t value) { machine().poke(segment, offset, value); }
+void far_memcpy(uint16_t segment, uint16_t offset, const void* source, uint16_t count) {
+    machine().poke_run(segment, offset, static_cast<const uint8_t*>(source), count);
+}
+void far_memset(uint16_t segment, uint16_t offset, uint8_t value, uint16_t count) {
+    machine().fill(segment, offset, value, count);
+}
 
 isr_t dos_getvect(uint8_t intno) { return machine().vector(intno); }
 void dos_setvect(uint8_t intno, isr_t handler) { machine().set_vector(intno, handler); }

@@ -146,6 +146,18 @@ void pokeb(uint16_t segment, uint16_t offset, uint8_t value) {
     if (gfx_test::video_offset(segment, offset, at)) machine().vga.write_mem(at, value);
 }
 
+// Runs within A000h go to the chip's own run writes; others a byte at a time.
+void far_memcpy(uint16_t segment, uint16_t offset, const void* source, uint16_t count) {
+    const auto* bytes = static_cast<const uint8_t*>(source);
+    if (segment == 0xA000) return machine().vga.write_run(offset, bytes, count);
+    for (uint16_t i = 0; i < count; ++i) pokeb(segment, static_cast<uint16_t>(offset + i), bytes[i]);
+}
+
+void far_memset(uint16_t segment, uint16_t offset, uint8_t value, uint16_t count) {
+    if (segment == 0xA000) return machine().vga.fill_run(offset, value, count);
+    for (uint16_t i = 0; i < count; ++i) pokeb(segment, static_cast<uint16_t>(offset + i), value);
+}
+
 isr_t dos_getvect(uint8_t intno) { return machine().vectors[intno]; }
 void dos_setvect(uint8_t intno, isr_t handler) { machine().vectors[intno] = handler; }
 void chain_intr(isr_t previous, IntFrame& frame) {

@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <string>
 #include <vector>
 #ifdef _WIN32
 #include <windows.h>
@@ -534,6 +535,40 @@ TEST_F(MachineFixture, VideoMemoryIsOnlyAtSegmentA000) {
     EXPECT_EQ(peekb(0xB800, 0), 0xFF);
     EXPECT_EQ(peekb(0x0040, 0x6C), 0xFF);
     EXPECT_EQ(inp(0x60), 0xFF);
+}
+
+// A run's offsets wrap within its segment, and only the bytes that fall in
+// video memory land, as with pokeb a byte at a time.
+TEST_F(MachineFixture, FarRunsReachVideoMemoryAsTheirPokesWould) {
+    struct Run {
+        uint16_t segment, offset;
+    };
+    constexpr Run RUNS[] = {{0xA000, 0xFFFE}, {0xA800, 0x7FFE}, {0xA800, 0xFFFE}, {0x9FFF, 0x000E}, {0xB800, 0}};
+    const uint8_t bytes[4] = {0x11, 0x22, 0x33, 0x44};
+    auto cleared = [] {
+        for (uint32_t i = 0; i < 65536; ++i) pokeb(0xA000, static_cast<uint16_t>(i), 0);
+    };
+    auto video = [] {
+        std::vector<uint8_t> m(65536);
+        for (uint32_t i = 0; i < 65536; ++i) m[i] = peekb(0xA000, static_cast<uint16_t>(i));
+        return m;
+    };
+    call(0x10, 0x0010);
+    for (const Run& run : RUNS)
+        for (bool fill : {false, true}) {
+            SCOPED_TRACE(std::to_string(run.segment) + ":" + std::to_string(run.offset) + (fill ? " fill" : " copy"));
+            cleared();
+            for (uint16_t i = 0; i < 4; ++i)
+                pokeb(run.segment, static_cast<uint16_t>(run.offset + i), fill ? 0x5A : bytes[i]);
+            const std::vector<uint8_t> by_pokes = video();
+            cleared();
+            if (fill)
+                far_memset(run.segment, run.offset, 0x5A, 4);
+            else
+                far_memcpy(run.segment, run.offset, bytes, 4);
+            const std::vector<uint8_t> by_run = video();
+            EXPECT_TRUE(by_run == by_pokes);
+        }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "chip.h"
 
@@ -57,6 +58,7 @@ constexpr WriteCase WRITES[] = {
     {"mode 3 OR with the latches", 3, 0x10, 0x1, 0, 0xFF, 0xF, 0xF0, {0xFF, 0xF0, 0x3C, 0xAA}},
     {"mode 3 map mask plane 3", 3, 0x00, 0x0, 0, 0xFF, 0x8, 0xFF, {0x0F, 0xF0, 0x3C, 0x00}},
     {"mode 3 byte and bit mask together", 3, 0x00, 0x5, 0, 0x3C, 0xF, 0x0F, {0x0F, 0xF0, 0x3C, 0xA2}},
+    {"mode 1 puts the latches back", 1, 0x18, 0xF, 0xF, 0x00, 0xF, 0x5A, OLD},
 };
 
 // The registers one write case sets before its write.
@@ -105,6 +107,55 @@ TEST(VgaWrite, AWatchSeesTheNextWriteAndChangesNoByte) {
         EXPECT_EQ(hex(at(v, offset)), hex(c.expected));
         EXPECT_EQ(hex(at(v, next)), hex(c.expected)) << "the write after the watched one";
     }
+}
+
+// A run lands as its bytes written one by one would, under every register
+// set-up above (the short paths among them), watched or not, and across
+// the end of memory.
+TEST(VgaWrite, RunsLandAsTheirBytesWrittenOneByOne) {
+    using Memory = std::array<std::vector<uint8_t>, 4>;
+    auto memory = [](const kt::Vga& v) {
+        Memory m;
+        for (int p = 0; p < 4; ++p) m[p].assign(v.plane(p), v.plane(p) + 65536);
+        return m;
+    };
+    struct Run {
+        uint16_t offset;
+        uint16_t count;
+    };
+    constexpr Run RUNS[] = {{0x1234, 40}, {0xFFF0, 40}, {0x0200, 1}};
+    uint8_t bytes[40];
+    for (int i = 0; i < 40; ++i) bytes[i] = static_cast<uint8_t>(i * 37 + 5);
+    for (const WriteCase& c : WRITES)
+        for (const Run& run : RUNS)
+            for (bool fill : {false, true})
+                for (bool watched : {false, true}) {
+                    SCOPED_TRACE(std::string(c.what) + (fill ? ", fill" : ", copy") + (watched ? ", watched" : "") +
+                                 " at " + std::to_string(run.offset));
+                    kt::Vga by_run, by_byte;
+                    for (kt::Vga* v : {&by_run, &by_byte}) {
+                        graphics(*v);
+                        for (int i = -2; i < run.count + 2; ++i)
+                            put(*v, static_cast<uint16_t>(run.offset + i),
+                                {static_cast<uint8_t>(i), static_cast<uint8_t>(i * 3), OLD[2], OLD[3]});
+                        put(*v, 0x8000, OLD);
+                        v->read_mem(0x8000);
+                        set_registers(*v, c);
+                        if (watched) v->watch_writes();
+                    }
+                    if (fill)
+                        by_run.fill_run(run.offset, c.value, run.count);
+                    else
+                        by_run.write_run(run.offset, bytes, run.count);
+                    for (uint16_t i = 0; i < run.count; ++i)
+                        by_byte.write_mem(static_cast<uint16_t>(run.offset + i), fill ? c.value : bytes[i]);
+                    EXPECT_TRUE(memory(by_run) == memory(by_byte));
+                    EXPECT_EQ(by_run.memory_written, by_byte.memory_written);
+                    // The watch, once ended, stays ended for the next write.
+                    by_run.write_mem(0x4000, c.value);
+                    by_byte.write_mem(0x4000, c.value);
+                    EXPECT_TRUE(memory(by_run) == memory(by_byte));
+                }
 }
 
 TEST(VgaWrite, ModeOneCopiesTheLatchesOfTheLastRead) {

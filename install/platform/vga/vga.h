@@ -6,6 +6,7 @@
 
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -27,6 +28,12 @@ public:
     // a screen redraw makes hundreds of thousands of them.
     uint8_t read_mem(uint16_t offset);
     void write_mem(uint16_t offset, uint8_t value);
+    // `count` CPU writes to the offsets from `offset` on, wrapping at FFFFh:
+    // the bytes of `source`, or `value` every time. Each lands exactly as
+    // write_mem of it would; a run of the three short paths costs a store
+    // per byte and no test.
+    void write_run(uint16_t offset, const uint8_t* source, size_t count);
+    void fill_run(uint16_t offset, uint8_t value, size_t count);
 
     // Ports 3C0h-3CFh and 3D4h/3D5h/3DAh. For 3DAh the machine passes the
     // retrace and display-enable bits, which depend on its clock; reading it
@@ -103,6 +110,9 @@ private:
     // A write off the short paths (out of line, so that the inline part
     // stays small); the first one of a watch ends it.
     [[gnu::noinline]] void write_other(uint16_t offset, uint8_t value);
+    // One stretch of a run that does not wrap (offset + count <= 65536).
+    void write_span(uint16_t offset, const uint8_t* source, size_t count);
+    void fill_span(uint16_t offset, uint8_t value, size_t count);
 
     // The four planes side by side: one word per offset, plane p in bits
     // 8p-8p+7, the layout of the latches, so that a latched access moves all

@@ -1,7 +1,8 @@
 // What a CPU write to video memory needs, worked out once per register
 // write (the accesses themselves are inline in vga.h), the write modes off
-// the short paths, a window's watch on writes, and the planes handed out one
-// by one.
+// the short paths, runs of writes, a window's watch on writes, and the
+// planes handed out one by one.
+#include <algorithm>
 #include <bit>
 
 #include "platform/vga/lanes.h"
@@ -61,6 +62,83 @@ void Vga::write_other(uint16_t offset, uint8_t value) {
     data = (data & mask) | (latches_ & ~mask);
     uint32_t& word = memory_[offset];
     word ^= (word ^ data) & seq_.write_planes;
+}
+
+// A watched run ends the watch with its first byte, the long way; the rest
+// takes the short path the registers give.
+void Vga::write_run(uint16_t offset, const uint8_t* source, size_t count) {
+    if (count == 0) return;
+    if (watched_) {
+        write_mem(offset++, *source++);
+        --count;
+    }
+    while (count > 0) {
+        const size_t span = std::min<size_t>(count, 65536u - offset);
+        write_span(offset, source, span);
+        offset = static_cast<uint16_t>(offset + span);
+        source += span;
+        count -= span;
+    }
+}
+
+void Vga::fill_run(uint16_t offset, uint8_t value, size_t count) {
+    if (count == 0) return;
+    if (watched_) {
+        write_mem(offset++, value);
+        --count;
+    }
+    while (count > 0) {
+        const size_t span = std::min<size_t>(count, 65536u - offset);
+        fill_span(offset, value, span);
+        offset = static_cast<uint16_t>(offset + span);
+        count -= span;
+    }
+}
+
+// Writes do not load the latches, so what a solid-colour write keeps of
+// them is the same for every byte of a run.
+void Vga::write_span(uint16_t offset, const uint8_t* source, size_t count) {
+    uint32_t* words = memory_.data() + offset;
+    switch (write_op_) {
+    case WriteOp::SOLID_ALL: {
+        // Locals: a store to the planes could alias the latches member.
+        const uint32_t latches = latches_;
+        const uint32_t paint = (gc_.set_reset ^ latches) & gc_.bit_mask;
+        for (size_t i = 0; i < count; ++i) words[i] = latches ^ (paint & spread(source[i]));
+        break;
+    }
+    case WriteOp::COPY_ONE: {
+        uint8_t* lane = reinterpret_cast<uint8_t*>(words) + copy_plane_;
+        for (size_t i = 0; i < count; ++i) lane[i * 4] = source[i];
+        break;
+    }
+    case WriteOp::COPY_ALL:
+        for (size_t i = 0; i < count; ++i) words[i] = spread(source[i]);
+        break;
+    default:
+        for (size_t i = 0; i < count; ++i) write_other(static_cast<uint16_t>(offset + i), source[i]);
+        break;
+    }
+}
+
+void Vga::fill_span(uint16_t offset, uint8_t value, size_t count) {
+    uint32_t* words = memory_.data() + offset;
+    switch (write_op_) {
+    case WriteOp::SOLID_ALL:
+        std::fill_n(words, count, latches_ ^ ((gc_.set_reset ^ latches_) & gc_.bit_mask & spread(value)));
+        break;
+    case WriteOp::COPY_ONE: {
+        uint8_t* lane = reinterpret_cast<uint8_t*>(words) + copy_plane_;
+        for (size_t i = 0; i < count; ++i) lane[i * 4] = value;
+        break;
+    }
+    case WriteOp::COPY_ALL:
+        std::fill_n(words, count, spread(value));
+        break;
+    default:
+        for (size_t i = 0; i < count; ++i) write_other(static_cast<uint16_t>(offset + i), value);
+        break;
+    }
 }
 
 const uint8_t* Vga::plane(int index) const {
