@@ -22,6 +22,7 @@ struct DosFiles::Handle {
 };
 
 struct DosFiles::Search {
+    uint32_t id = 0;  // none is 0
     std::vector<DosFindData> matches;
     size_t next = 0;
 };
@@ -29,7 +30,6 @@ struct DosFiles::Search {
 namespace {
 
 constexpr uint8_t SEARCH_MAGIC = 0x4B;
-constexpr size_t SEARCHES_KEPT = 64;  // DOS never closes a search; keep the newest
 
 uint16_t host_to_dos(HostError e, uint16_t otherwise) {
     switch (e) {
@@ -51,18 +51,18 @@ uint16_t host_to_dos(HostError e, uint16_t otherwise) {
     }
 }
 
-void split_name(const std::string& s, std::string& base, std::string& ext) {
+void split_name(std::string_view s, std::string_view& base, std::string_view& ext) {
     size_t dot = s.rfind('.');
-    if (dot == std::string::npos) {
+    if (dot == std::string_view::npos) {
         base = s;
-        ext.clear();
+        ext = {};
     } else {
         base = s.substr(0, dot);
         ext = s.substr(dot + 1);
     }
 }
 
-bool match_part(const std::string& pat, const std::string& s) {
+bool match_part(std::string_view pat, std::string_view s) {
     for (size_t i = 0; i < pat.size(); ++i) {
         if (pat[i] == '*') return true;
         if (i >= s.size()) {
@@ -74,8 +74,7 @@ bool match_part(const std::string& pat, const std::string& s) {
     return s.size() <= pat.size();
 }
 
-void put_dos_time(HostFs& fs, int64_t mtime, DosFindData& f) {
-    HostTime t = fs.local_time(mtime);
+void put_dos_time(HostTime t, DosFindData& f) {
     if (t.year < 1980) t = HostTime{};
     if (t.year > 1980 + 127) t.year = 1980 + 127;
     f.time = static_cast<uint16_t>(t.hour << 11 | t.minute << 5 | t.second / 2);
@@ -86,8 +85,10 @@ void put_dos_time(HostFs& fs, int64_t mtime, DosFindData& f) {
 // the attributes asked for. Links are not listed: they are never followed.
 // Nor is a name DOS cannot be given whole: cut to fit, it would lead
 // nowhere or to another file.
+// `mtime` gets the entry's time, for the record's stamp.
 std::optional<DosFindData> describe_entry(HostFs& fs, HostHandle folder, const std::string& host_name,
-                                          const Drive& d, uint16_t attributes, const std::string& pattern) {
+                                          const Drive& d, uint16_t attributes, const std::string& pattern,
+                                          int64_t& mtime) {
     if (!fits_dos_name(host_name)) return std::nullopt;
     const std::string name = dos_name(host_name);
     if (!dos_pattern_match(pattern, name)) return std::nullopt;
@@ -99,7 +100,7 @@ std::optional<DosFindData> describe_entry(HostFs& fs, HostHandle folder, const s
     DosFindData f{};
     f.attributes = is_dir ? DOS_ATTR_DIRECTORY : DOS_ATTR_ARCHIVE;
     if (!is_dir && (d.cdrom || e.read_only)) f.attributes |= DOS_ATTR_READONLY;
-    put_dos_time(fs, e.mtime, f);
+    mtime = e.mtime;
     f.size = is_dir ? 0 : static_cast<uint32_t>(std::min<uint64_t>(e.size, 0xFFFFFFFFu));
     std::memcpy(f.name, name.data(), name.size());
     return f;
@@ -107,8 +108,8 @@ std::optional<DosFindData> describe_entry(HostFs& fs, HostHandle folder, const s
 
 }  // namespace
 
-bool dos_pattern_match(const std::string& pattern, const std::string& name) {
-    std::string pb, pe, nb, ne;
+bool dos_pattern_match(std::string_view pattern, std::string_view name) {
+    std::string_view pb, pe, nb, ne;
     split_name(pattern, pb, pe);
     split_name(name, nb, ne);
     return match_part(pb, nb) && match_part(pe, ne);
@@ -133,6 +134,7 @@ DosFiles::DosFiles(DosDrives& drives)
           return fs.disk_space(folder, out);
       }) {
     handles_.resize(DOS_HANDLE_COUNT);
+    searches_.resize(SEARCHES_KEPT);
     handles_[0].kind = Handle::ConsoleIn;
     handles_[1].kind = Handle::ConsoleOut;
     handles_[2].kind = Handle::ConsoleErr;
@@ -271,9 +273,18 @@ void DosFiles::console_write(int which, const uint8_t* data, size_t count) {
     // closed pipe, a full disk) it gets no more, and the program goes on.
     std::FILE* stream = which == 2 ? stderr : stdout;
     if (std::ferror(stream)) return;
+    bool& cr = pending_cr_[which];
+    // Through the C library's buffers: a line costs no system call of its
+    // own, and the end of the program flushes them. Plain ASCII without a
+    // CR is the same on the host.
+    const std::string_view bytes(reinterpret_cast<const char*>(data), count);
+    if (!cr && bytes.find('\r') == std::string_view::npos && plain_ascii(bytes)) {
+        std::fwrite(data, 1, count, stream);
+        unflushed_ = true;
+        return;
+    }
     // Lines end in CR LF on DOS and in LF on the host.
     std::string text;
-    bool& cr = pending_cr_[which];
     for (size_t i = 0; i < count; ++i) {
         char c = static_cast<char>(data[i]);
         if (cr && c != '\n') text += '\r';
@@ -281,8 +292,6 @@ void DosFiles::console_write(int which, const uint8_t* data, size_t count) {
         if (!cr) text += c;
     }
     std::string utf8 = cp437_to_utf8(text);
-    // Through the C library's buffers: a line costs no system call of its
-    // own, and the end of the program flushes them.
     std::fwrite(utf8.data(), 1, utf8.size(), stream);
     unflushed_ = true;
 }
@@ -400,20 +409,36 @@ uint16_t DosFiles::find_first(const char* pattern, uint16_t attributes, DosFindD
     if (uint16_t err = drives_.resolve(pattern, r, true)) return err;
     if (r.last.empty() || attributes == DOS_ATTR_VOLUME) return DOSERR_NO_MORE_FILES;
     const Drive* d = drives_.drive(r.drive);
-    Search search;
     const std::vector<std::string>* listed = fs_.names(r.folder->get());
     if (!listed) return DOSERR_PATH_NOT_FOUND;
-    for (const std::string& name : *listed)
-        if (auto f = describe_entry(fs_, r.folder->get(), name, *d, attributes, r.last)) search.matches.push_back(*f);
+    // The search takes the place of the oldest one kept.
+    const uint32_t id = next_search_++;
+    Search& search = searches_[id % SEARCHES_KEPT];
+    search.id = id;
+    search.matches.clear();
+    search.next = 0;
+    for (const std::string& name : *listed) {
+        int64_t mtime = 0;
+        if (auto f = describe_entry(fs_, r.folder->get(), name, *d, attributes, r.last, mtime)) {
+            put_dos_time(local_time(mtime), *f);
+            search.matches.push_back(*f);
+        }
+    }
     std::sort(search.matches.begin(), search.matches.end(),
               [](const DosFindData& x, const DosFindData& y) { return std::strcmp(x.name, y.name) < 0; });
-    uint32_t id = next_search_++;
-    if (searches_.size() >= SEARCHES_KEPT) searches_.erase(searches_.begin());
-    Search& kept = searches_[id] = std::move(search);
     std::memset(found, 0, sizeof *found);
     std::memcpy(found->reserved, &id, sizeof id);
     found->reserved[4] = SEARCH_MAGIC;
-    return next_match(kept, found);
+    return next_match(search, found);
+}
+
+HostTime DosFiles::local_time(int64_t mtime) {
+    if (!time_known_ || time_of_ != mtime) {
+        time_ = fs_.local_time(mtime);
+        time_of_ = mtime;
+        time_known_ = true;
+    }
+    return time_;
 }
 
 uint16_t DosFiles::next_match(Search& search, DosFindData* found) {
@@ -431,9 +456,9 @@ uint16_t DosFiles::find_next(DosFindData* found) {
     if (!found || found->reserved[4] != SEARCH_MAGIC) return DOSERR_NO_MORE_FILES;
     uint32_t id;
     std::memcpy(&id, found->reserved, sizeof id);
-    auto it = searches_.find(id);
-    if (it == searches_.end()) return DOSERR_NO_MORE_FILES;
-    return next_match(it->second, found);
+    Search& search = searches_[id % SEARCHES_KEPT];
+    if (search.id != id || id == 0) return DOSERR_NO_MORE_FILES;
+    return next_match(search, found);
 }
 
 DiskFree DosFiles::disk_free(int drive) const {

@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/drives.h"
@@ -95,8 +96,16 @@ private:
     DiskSpaceFn disk_space_;
     std::vector<Handle> handles_;
     std::map<int, uint64_t> limits_;  // drive -> bytes still writable
-    std::map<uint32_t, Search> searches_;
+    // DOS never closes a search: the newest are kept, search N in slot N % 64.
+    static constexpr size_t SEARCHES_KEPT = 64;
+    std::vector<Search> searches_;
     uint32_t next_search_ = 1;
+    // The last answer of HostFs::local_time: entries looked at together
+    // mostly share their second.
+    HostTime local_time(int64_t mtime);
+    bool time_known_ = false;
+    int64_t time_of_ = 0;
+    HostTime time_;
     bool pending_cr_[3] = {};
     bool unflushed_ = false;  // console text in the C library's buffers
 };
@@ -104,6 +113,6 @@ private:
 // Matches a file name against a DOS pattern the way find-first does: name and
 // extension separately, '?' one character (or none at the end), '*' the rest
 // of its part.
-bool dos_pattern_match(const std::string& pattern, const std::string& name);
+bool dos_pattern_match(std::string_view pattern, std::string_view name);
 
 }  // namespace kt

@@ -37,13 +37,23 @@ bool valid_dos_characters(std::string_view name, bool wildcards) {
     return true;
 }
 
-bool fits_dos_name(const std::string& host_name) {
-    // A character code page 437 lacks comes back as '?', which no name holds.
-    const std::string name = utf8_to_cp437(host_name);
-    return valid_dos_characters(name, false) && name.size() < sizeof DosFindData{}.name && name[0] != '.';
+bool plain_ascii(std::string_view name) {
+    for (char c : name)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
 }
 
-std::string dos_name(const std::string& host_name) { return ascii_upper(utf8_to_cp437(host_name)); }
+bool fits_dos_name(const std::string& host_name) {
+    auto fits = [](std::string_view name) {
+        return valid_dos_characters(name, false) && name.size() < sizeof DosFindData{}.name && name[0] != '.';
+    };
+    // A character code page 437 lacks comes back as '?', which no name holds.
+    return plain_ascii(host_name) ? fits(host_name) : fits(utf8_to_cp437(host_name));
+}
+
+std::string dos_name(const std::string& host_name) {
+    return ascii_upper(plain_ascii(host_name) ? host_name : utf8_to_cp437(host_name));
+}
 
 std::string ascii_upper(std::string name) {
     for (char& c : name) c = ascii_upper(c);

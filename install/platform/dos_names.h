@@ -23,6 +23,9 @@ bool valid_dos_characters(std::string_view name, bool wildcards);
 // every name it gives leads back to the same entry.
 bool fits_dos_name(const std::string& host_name);
 
+// True when a name holds only ASCII, the same in code page 437 and UTF-8.
+bool plain_ascii(std::string_view name);
+
 // DOS's view of a host name: code page 437, ASCII letters upper case.
 std::string dos_name(const std::string& host_name);
 

@@ -1,6 +1,7 @@
 #include "platform/drives.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "platform/cp437.h"
 #include "platform/dos_names.h"
@@ -67,33 +68,83 @@ uint16_t open_folder(HostFs& fs, HostHandle dir, const std::string& name, std::s
     return r < 0 ? uint16_t{DOSERR_PATH_NOT_FOUND} : static_cast<uint16_t>(r);
 }
 
-// Names the components of a path textually, as DOS does: ".." undoes the
+// A path has at most this many names: each takes a character and a
+// separator of its 127, and the current directory's fit in 64 bytes.
+constexpr size_t PATH_NAMES_MAX = DOS_PATH_MAX / 2 + 1 + DOS_CWD_MAX / 2 + 1;
+
+// The names of a path, named textually as DOS does: ".." undoes the
 // previous name and stops at the root. A relative path starts with the
-// current directory's host names; returns how many leading names are those.
-size_t textual_names(const std::string& path, const std::vector<std::string>& cwd,
-                     std::vector<std::string>& names) {
-    size_t known = 0;
-    bool absolute = !path.empty() && (path[0] == '\\' || path[0] == '/');
-    if (!absolute) {
-        names = cwd;
-        known = names.size();
+// current directory's host names; `known` counts how many leading names are
+// those. The views point into the path and the drive's current directory.
+struct PathNames {
+    // Left unset beyond `count`: a lookup fills only what the path names.
+    struct Name {
+        const char* data;
+        size_t size;
+    };
+    Name names[PATH_NAMES_MAX];
+    size_t count = 0, known = 0;
+    std::string_view operator[](size_t i) const { return {names[i].data, names[i].size}; }
+    bool add(std::string_view name) {
+        if (count == PATH_NAMES_MAX) return false;
+        names[count++] = Name{name.data(), name.size()};
+        return true;
+    }
+};
+
+// False when the path holds more names than any DOS path can.
+bool textual_names(std::string_view path, const std::vector<std::string>& cwd, PathNames& out) {
+    out.count = out.known = 0;
+    if (path.empty() || (path[0] != '\\' && path[0] != '/')) {
+        for (const std::string& name : cwd)
+            if (!out.add(name)) return false;
+        out.known = out.count;
     }
     size_t start = 0;
     while (start <= path.size()) {
         size_t end = path.find_first_of("\\/", start);
-        if (end == std::string::npos) end = path.size();
-        std::string comp = path.substr(start, end - start);
+        if (end == std::string_view::npos) end = path.size();
+        std::string_view comp = path.substr(start, end - start);
         start = end + 1;
         if (comp.empty() || comp == ".") continue;
         if (comp == "..") {
-            if (!names.empty()) names.pop_back();
-            if (known > names.size()) known = names.size();
+            if (out.count > 0) --out.count;
+            if (out.known > out.count) out.known = out.count;
             continue;
         }
-        names.push_back(comp);
+        if (!out.add(comp)) return false;
     }
-    return known;
+    return true;
 }
+
+// The folder a lookup has reached: the drive's root, or one it opened on
+// its way, closed when the lookup moves past it or gives up.
+class WalkedFolder {
+public:
+    WalkedFolder(HostFs& fs, const FolderRef& root) : fs_(fs), root_(root) {}
+    ~WalkedFolder() {
+        if (opened_ != NO_HOST_HANDLE) fs_.close(opened_);
+    }
+    WalkedFolder(const WalkedFolder&) = delete;
+    WalkedFolder& operator=(const WalkedFolder&) = delete;
+    HostHandle get() const { return opened_ != NO_HOST_HANDLE ? opened_ : root_->get(); }
+    void enter(HostHandle next) {
+        if (opened_ != NO_HOST_HANDLE) fs_.close(opened_);
+        opened_ = next;
+    }
+    // The folder as the lookup's answer keeps it.
+    FolderRef keep() {
+        if (opened_ == NO_HOST_HANDLE) return root_;
+        auto ref = std::make_shared<const OpenHandle>(fs_, opened_);
+        opened_ = NO_HOST_HANDLE;
+        return ref;
+    }
+
+private:
+    HostFs& fs_;
+    const FolderRef& root_;
+    HostHandle opened_ = NO_HOST_HANDLE;
+};
 
 }  // namespace
 
@@ -155,92 +206,112 @@ uint16_t DosDrives::resolve(const char* dos_path, ResolvedPath& out, bool patter
     return resolve_path(dos_path, out, pattern, true);
 }
 
-uint16_t DosDrives::resolve_again(const char* dos_path, ResolvedPath& out) const {
-    return resolve_path(dos_path, out, false, false);
+uint16_t DosDrives::resolve_again(const char* dos_path, ResolvedPath& out, bool pattern) const {
+    return resolve_path(dos_path, out, pattern, false);
 }
 
 uint16_t DosDrives::resolve_path(const char* dos_path, ResolvedPath& out, bool pattern, bool take_changes) const {
     if (!dos_path) return DOSERR_PATH_NOT_FOUND;
-    std::string path = dos_path;
+    std::string_view path = dos_path;
     if (path.empty() || path.size() > DOS_PATH_MAX) return DOSERR_PATH_NOT_FOUND;
     int number = current_;
     if (path.size() >= 2 && path[1] == ':') {
         char letter = ascii_upper(path[0]);
         if (letter < 'A' || letter > 'Z') return DOSERR_PATH_NOT_FOUND;
         number = letter - 'A';
-        path.erase(0, 2);
+        path.remove_prefix(2);
     }
     const Drive* d = drive(number);
     if (!d) return DOSERR_PATH_NOT_FOUND;
     if (take_changes) fs_->take_changes();
 
-    std::vector<std::string> names;
-    size_t known = textual_names(path, d->cwd, names);
+    PathNames names;
+    if (!textual_names(path, d->cwd, names)) return DOSERR_PATH_NOT_FOUND;
     out = ResolvedPath{};
     out.drive = number;
-    out.folder = d->root_folder;
     out.exists = out.is_dir = true;  // the root, until a name follows
-    std::string host = d->root;
+    out.parts.reserve(names.count);
+    std::string& host = out.host;
+    host.reserve(d->root.size() + 1 + 2 * DOS_PATH_MAX);
+    host = d->root;
     auto below = [&host](const std::string& name) {
         if (host.back() != '/') host += '/';
         host += name;
     };
-    for (size_t i = 0; i < names.size(); ++i) {
-        bool last = i + 1 == names.size();
-        std::string name = names[i];
-        if (i >= known) {
-            if (!valid_dos_characters(name, pattern && last)) return DOSERR_PATH_NOT_FOUND;
+    WalkedFolder at(*fs_, d->root_folder);
+    std::string name;
+    for (size_t i = 0; i < names.count; ++i) {
+        const bool last = i + 1 == names.count, known = i < names.known;
+        const std::string_view given = names[i];
+        if (!known) {
+            if (!valid_dos_characters(given, pattern && last)) return DOSERR_PATH_NOT_FOUND;
             if (last && pattern) {
                 // `folder` is the folder to search, `last` the pattern.
-                out.last = name;
-                out.host = host;
+                out.last = given;
+                out.folder = at.keep();
                 return 0;
             }
-            name = cp437_to_utf8(name);
         }
+        if (known || plain_ascii(given))
+            name = given;
+        else
+            name = cp437_to_utf8(given);
         if (!last) {
             HostHandle next = NO_HOST_HANDLE;
             std::string spelling;
-            if (i < known) {
+            if (known) {
                 // The current directory's names are the host's own spelling.
-                HostError err = fs_->open_folder(out.folder->get(), name, next);
+                HostError err = fs_->open_folder(at.get(), name, next);
                 if (err == HostError::IsLink) return DOSERR_ACCESS_DENIED;
                 if (err != HostError::None) return DOSERR_PATH_NOT_FOUND;
                 spelling = name;
-            } else if (uint16_t err = open_folder(*fs_, out.folder->get(), name, spelling, next)) {
+            } else if (uint16_t err = open_folder(*fs_, at.get(), name, spelling, next)) {
                 return err;
             }
-            out.folder = std::make_shared<const OpenHandle>(*fs_, next);
-            out.parts.push_back(spelling);
+            at.enter(next);
             below(spelling);
+            out.parts.push_back(std::move(spelling));
             continue;
         }
-        HostEntry entry;
-        std::optional<std::string> found;
-        if (i < known)
-            found = fs_->stat(out.folder->get(), name, entry) == HostError::None ? std::optional(name) : std::nullopt;
-        else
-            found = find_entry(*fs_, out.folder->get(), name, entry);
-        out.last = names[i];
-        if (!found) {
-            out.name = ascii_upper(name);
-            out.parts.push_back(out.name);
-            below(out.name);
-            out.host = host;
-            out.exists = out.is_dir = false;
-            return 0;
-        }
-        if (entry.kind == EntryKind::Link) return DOSERR_ACCESS_DENIED;
-        out.name = *found;
-        out.parts.push_back(out.name);
-        out.entry = entry;
-        out.exists = true;
-        out.is_dir = entry.kind == EntryKind::Folder;
-        out.last = dos_name(out.name);
+        out.folder = at.keep();
+        if (uint16_t err = last_name(out.folder->get(), given, known, name, out)) return err;
         below(out.name);
+        out.parts.push_back(out.name);
     }
-    out.host = host;
+    if (!out.folder) out.folder = at.keep();
     return 0;
+}
+
+uint16_t DosDrives::last_name(HostHandle dir, std::string_view given, bool known, std::string& name,
+                              ResolvedPath& out) const {
+    HostEntry entry;
+    std::optional<std::string> found;
+    if (known)
+        found = fs_->stat(dir, name, entry) == HostError::None ? std::optional(name) : std::nullopt;
+    else
+        found = find_entry(*fs_, dir, name, entry);
+    if (!found) {
+        out.last = given;
+        out.name = ascii_upper(std::move(name));
+        out.exists = out.is_dir = false;
+        return 0;
+    }
+    if (entry.kind == EntryKind::Link) return DOSERR_ACCESS_DENIED;
+    out.name = std::move(*found);
+    out.entry = entry;
+    out.exists = true;
+    out.is_dir = entry.kind == EntryKind::Folder;
+    out.last = dos_name(out.name);
+    return 0;
+}
+
+uint16_t DosDrives::resolve_name(const ResolvedPath& folder, std::string_view name, ResolvedPath& out) const {
+    out = ResolvedPath{};
+    out.drive = folder.drive;
+    out.folder = folder.folder;
+    if (!valid_dos_characters(name, false) || name == "." || name == "..") return DOSERR_PATH_NOT_FOUND;
+    std::string host_name = plain_ascii(name) ? std::string(name) : cp437_to_utf8(name);
+    return last_name(folder.folder->get(), name, false, host_name, out);
 }
 
 uint16_t DosDrives::chdir(const char* dos_path) {

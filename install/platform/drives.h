@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/dos_names.h"
@@ -82,7 +83,13 @@ public:
     // As resolve(), without first taking the changes the host noticed
     // (HostFs::take_changes): for each look-up after the first of a run that
     // changes nothing in between (the exit report's).
-    uint16_t resolve_again(const char* dos_path, ResolvedPath& out) const;
+    uint16_t resolve_again(const char* dos_path, ResolvedPath& out, bool pattern = false) const;
+    // The name `name` (one DOS name) in the folder of `folder`, an answer of
+    // resolve() with `pattern`: what resolve_again() answers for the path of
+    // both, without walking the folder's path again, for a caller that looks
+    // at many names of one folder (the exit report's). `out` gets all but
+    // `parts` and `host`.
+    uint16_t resolve_name(const ResolvedPath& folder, std::string_view name, ResolvedPath& out) const;
 
     uint16_t chdir(const char* dos_path);  // 3Bh
     // 47h: the drive's directory without drive and leading backslash, upper
@@ -100,6 +107,10 @@ public:
 
 private:
     uint16_t resolve_path(const char* dos_path, ResolvedPath& out, bool pattern, bool take_changes) const;
+    // The last name of a path, `given` (the host's spelling when `known`,
+    // else DOS's; `name` its host form) in the open folder `dir`.
+    uint16_t last_name(HostHandle dir, std::string_view given, bool known, std::string& name,
+                       ResolvedPath& out) const;
 
     std::shared_ptr<HostFs> fs_;
     std::array<std::optional<Drive>, DRIVE_COUNT> drives_;

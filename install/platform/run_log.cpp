@@ -1,6 +1,7 @@
 #include "platform/run_log.h"
 
 #include <stdexcept>
+#include <string_view>
 
 #include "platform/drives.h"
 #include "platform/host_paths.h"
@@ -42,13 +43,25 @@ RunLog::Entry* RunLog::before(uint16_t found, const ResolvedPath& r) {
 }
 
 void RunLog::write(std::ostream& report) const {
-    bool first = true;  // the host's changes are taken once for the whole list
+    // The host's changes are taken once for the whole list, and the entries
+    // of one folder, next to each other in path order, find it walked once.
+    bool first = true;
+    std::string_view folder_key;  // up to the last backslash
+    ResolvedPath folder, r;
+    uint16_t folder_found = 0;
     for (const auto& [key, e] : entries_) {
         if (!e.made) continue;
-        ResolvedPath r;
-        const uint16_t found = first ? drives_.resolve(key.c_str(), r) : drives_.resolve_again(key.c_str(), r);
-        first = false;
-        if (found != 0 || !r.exists) continue;
+        const size_t cut = key.rfind('\\');
+        const std::string_view parent(key.data(), cut + 1);
+        if (first || parent != folder_key) {
+            folder_found = first ? drives_.resolve(key.c_str(), folder, true)
+                                 : drives_.resolve_again(key.c_str(), folder, true);
+            folder_key = parent;
+            first = false;
+        }
+        if (folder_found != 0 || drives_.resolve_name(folder, std::string_view(key).substr(cut + 1), r) != 0 ||
+            !r.exists)
+            continue;
         report << (e.existed ? "overwritten=" : "created=") << key;
         if (r.is_dir)
             report << "\\\n";

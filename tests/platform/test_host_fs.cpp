@@ -225,6 +225,54 @@ TEST_P(HostFsContract, NamesThatCameAfterTheListing) {
     EXPECT_EQ(sorted_names(root).size(), fifo ? 4u : 3u);
 }
 
+// A folder an earlier lookup opened (and a host may keep open) is stated
+// as the name stands once the changes are taken: swapped for another
+// folder, a file or a link, the name shows what is there now.
+TEST_P(HostFsContract, AFolderLookedIntoIsStatedAsItIsNow) {
+    KT_SKIP_UNLESS(!read_only(), "nothing changes on a read-only medium");
+    open();
+    auto look_into = [&](const char* name) {
+        kt::HostHandle h = kt::NO_HOST_HANDLE;
+        ASSERT_EQ(host->open_folder(root, name, h), HostError::None) << name;
+        host->close(h);
+    };
+    kt::HostEntry was, e;
+    look_into("Folder");
+    ASSERT_EQ(host->stat(root, "Folder", was), HostError::None);
+    EXPECT_EQ(was.kind, kt::EntryKind::Folder);
+
+    bed->move("root/Folder", "root/Old");
+    bed->put_folder("root/Folder");
+    host->take_changes();
+    ASSERT_EQ(host->stat(root, "Folder", e), HostError::None);
+    EXPECT_EQ(e.kind, kt::EntryKind::Folder);
+    // A host whose folder handles are paths names its entries by path too.
+    if (traits().renamed_folders_followed) {
+        EXPECT_NE(e.object, was.object);
+    }
+
+    look_into("Folder");
+    bed->erase("root/Folder");
+    bed->put_file("root/Folder", "now a file");
+    host->take_changes();
+    ASSERT_EQ(host->stat(root, "Folder", e), HostError::None);
+    EXPECT_EQ(e.kind, kt::EntryKind::File);
+    EXPECT_EQ(e.size, 10u);
+
+    look_into("Old");
+    bed->erase("root/Old");
+    host->take_changes();
+    EXPECT_EQ(host->stat(root, "Old", e), HostError::NotFound);
+    if (!traits().links) return;
+    bed->put_folder("root/Old");
+    look_into("Old");
+    bed->erase("root/Old");
+    bed->put_link("root/Old", "outside");
+    host->take_changes();
+    ASSERT_EQ(host->stat(root, "Old", e), HostError::None);
+    EXPECT_EQ(e.kind, kt::EntryKind::Link);
+}
+
 TEST_P(HostFsContract, FilesReadWriteSeekTruncate) {
     KT_SKIP_UNLESS(!read_only(), "nothing is written on a read-only medium");
     open();

@@ -356,6 +356,50 @@ TEST_F(MachineFixture, TheReportListsWhatTheRunCreatedAndOverwrote) {
               "overwritten=C:\\OLD.TXT 3\n");
 }
 
+// The report looks at every name as the drives are at the end, folder by
+// folder, though path order mixes the names of a folder with its
+// subfolders' (C:\\AB, C:\\A\\X.TXT, C:\\A_).
+TEST_F(MachineFixture, TheReportShowsTheDrivesAsTheyAreAtTheEnd) {
+    kt::MachineConfig c = two_drive_config(dir);
+    c.report_path = dir / "report.txt";
+    make(std::move(c));
+    dos_handle h = 0;
+    uint16_t done = 0;
+    auto put = [&](const char* path, const char* text) {
+        ASSERT_EQ(dos_create(path, DOS_ATTR_NORMAL, &h), 0) << path;
+        dos_write(h, text, static_cast<uint16_t>(std::strlen(text)), &done);
+        dos_close(h);
+    };
+    for (const char* folder : {"C:\\A", "C:\\GONE", "C:\\MOVED"}) ASSERT_EQ(dos_mkdir(folder), 0) << folder;
+    put("C:\\A.TXT", "1");
+    put("C:\\AB", "22");
+    put("C:\\A\\X.TXT", "333");
+    put("C:\\A_", "4444");
+    put("C:\\GONE\\Y.TXT", "5");
+    put("C:\\MOVED\\Z.TXT", "6");
+    put("C:\\MOVED\\W.TXT", "7");
+    // Changes from outside after the run made the names.
+    fs::rename(dir / "c/A", dir / "c/a");
+    write_file(dir / "c/a/X.TXT", "grown to 12");
+    fs::remove(dir / "c/AB");
+    fs::remove_all(dir / "c/GONE");
+    fs::rename(dir / "c/MOVED", dir / "c/ELSEWHERE");
+    fs::create_directories(dir / "c/MOVED");
+    write_file(dir / "c/MOVED/Z.TXT", "another file");
+    try {
+        call(0x21, 0x4C00);
+    } catch (const Exited&) {
+    }
+    EXPECT_EQ(read_file(dir / "report.txt"),
+              "exit=0\ncwd=C:\\\n"
+              "created=C:\\A\\\n"
+              "created=C:\\A.TXT 1\n"
+              "created=C:\\A\\X.TXT 11\n"
+              "created=C:\\A_ 4\n"
+              "created=C:\\MOVED\\\n"
+              "created=C:\\MOVED\\Z.TXT 12\n");
+}
+
 TEST_F(MachineFixture, KeyboardBufferHoldsFifteenKeys) {
     kt::Machine& m = kt::machine();
     for (uint16_t k = 1; k <= 20; ++k) m.push_key(k);

@@ -12,8 +12,8 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "platform/dos_names.h"
 #include "platform/posix/host_fs_posix.h"
@@ -115,6 +115,21 @@ private:
     std::unordered_map<int, int> refs_;
 };
 
+// Names hashed and compared as DOS sees them, ASCII case ignored, so that a
+// name in any spelling finds its entry without an upper-case copy.
+struct FoldHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const {
+        uint64_t h = 14695981039346656037ull;
+        for (char c : name) h = (h ^ static_cast<unsigned char>(ascii_upper(c))) * 1099511628211ull;
+        return static_cast<size_t>(h);
+    }
+};
+struct SameFold {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const { return same_dos_name(a, b); }
+};
+
 // Names of host folders already read, kept exact by their watches: a kept
 // list is what a fresh scan would show (a change the notices cannot describe
 // exactly drops the folder, and the next question reads it again).
@@ -131,7 +146,7 @@ public:
     // `name`.
     bool absent(dev_t dev, ino_t ino, const std::string& name) {
         const Folder* f = kept(dev, ino);
-        return f && f->folds.find(ascii_upper(name)) == f->folds.end();
+        return f && f->folds.find(std::string_view(name)) == f->folds.end();
     }
 
     void notice(const inotify_event& e) {
@@ -144,24 +159,24 @@ public:
         }
         if (e.len == 0) return;
         Folder& f = folders_[at];
-        std::string name = e.name;  // the kernel pads it with NULs
+        const std::string_view name(e.name);  // the kernel pads it with NULs
         const bool added = e.mask & (IN_CREATE | IN_MOVED_TO);
-        if (added == (f.exact.count(name) != 0)) return;  // already known either way
+        auto spellings = f.folds.find(name);
+        const bool held = spellings != f.folds.end() &&
+                          (spellings->second == 1 ? spellings->first == name
+                                                  : std::find(f.names.begin(), f.names.end(), name) != f.names.end());
+        if (added == held) return;  // already known either way
         // Another spelling of the same name: which one a scan meets first is
         // the folder's business, so read it again.
-        const std::string fold = ascii_upper(name);
-        auto spellings = f.folds.find(fold);
         if (spellings != f.folds.end() && (added || spellings->second > 1)) {
             drop(at);
             return;
         }
         if (added) {
-            f.names.push_back(name);
-            f.exact.insert(name);
-            ++f.folds[fold];
+            f.names.emplace_back(name);
+            f.folds.emplace(name, 1);
         } else {
             f.names.erase(std::find(f.names.begin(), f.names.end(), name));
-            f.exact.erase(name);
             f.folds.erase(spellings);
         }
     }
@@ -177,10 +192,10 @@ private:
         int watch;
         uint64_t used;
         std::vector<std::string> names;
-        // The same names, for questions that need no walk through them:
-        // each name, and how many names fold alike.
-        std::unordered_set<std::string> exact;
-        std::unordered_map<std::string, uint32_t> folds;
+        // How many of the names fold alike, under the first of them: a
+        // question needs no walk through the names, and no key of its own.
+        // With one, the key is the only spelling.
+        std::unordered_map<std::string, uint32_t, FoldHash, SameFold> folds;
     };
     static constexpr size_t FOLDERS_KEPT = 128;
 
@@ -214,12 +229,10 @@ private:
                                            [](const Folder& a, const Folder& b) { return a.used < b.used; });
             drop(static_cast<size_t>(oldest - folders_.begin()));
         }
-        Folder f{dev, ino, watch, ++clock_, std::move(scratch_), {}, {}};
+        Folder f{dev, ino, watch, ++clock_, std::move(scratch_), {}};
         scratch_.clear();
-        for (const std::string& name : f.names) {
-            f.exact.insert(name);
-            ++f.folds[ascii_upper(name)];
-        }
+        f.folds.reserve(f.names.size());
+        for (const std::string& name : f.names) ++f.folds.try_emplace(name, 0).first->second;
         folders_.push_back(std::move(f));
         return &folders_.back().names;
     }
@@ -254,7 +267,7 @@ public:
         for (Kept& k : kept_)
             if (k.pino == pino && k.pdev == pdev && k.name == name) {
                 k.used = ++clock_;
-                ++lent_[k.fd];
+                ++holders(k.fd);
                 return k.fd;
             }
         return -1;
@@ -271,18 +284,14 @@ public:
             drop(static_cast<size_t>(oldest - kept_.begin()));
         }
         kept_.push_back(Kept{pdev, pino, name, fd, dev, ino, watch, ++clock_});
-        lent_[fd] += 2;  // the list's and the caller's
+        holders(fd) += 2;  // the list's and the caller's
     }
 
     // True when `fd` is one of ours (then it was given back, and closed
     // once nobody holds it).
     bool release(int fd) {
-        auto it = lent_.find(fd);
-        if (it == lent_.end()) return false;
-        if (--it->second == 0) {
-            lent_.erase(it);
-            ::close(fd);
-        }
+        if (fd < 0 || static_cast<size_t>(fd) >= lent_.size() || lent_[fd] == 0) return false;
+        if (--lent_[fd] == 0) ::close(fd);
         return true;
     }
 
@@ -320,6 +329,11 @@ private:
     };
     static constexpr size_t FOLDERS_KEPT = 64;
 
+    int& holders(int fd) {
+        if (static_cast<size_t>(fd) >= lent_.size()) lent_.resize(static_cast<size_t>(fd) + 1);
+        return lent_[fd];
+    }
+
     void drop(size_t at) {
         notices_.unwatch(kept_[at].watch);
         int fd = kept_[at].fd;
@@ -330,7 +344,7 @@ private:
     Notices& notices_;
     uint64_t clock_ = 0;
     std::vector<Kept> kept_;
-    std::unordered_map<int, int> lent_;  // descriptor -> holders (the list counts one)
+    std::vector<int> lent_;  // holders of each descriptor kept (the list counts one)
 };
 
 // The keeper for Linux: one inotify instance serves the lists and the

@@ -111,6 +111,21 @@ public:
 
     HostError stat(HostHandle dir, const std::string& name, HostEntry& entry) override {
         struct stat st;
+        // A folder kept open under this name is that entry (its parent's
+        // watch would have dropped it otherwise): asking the descriptor
+        // costs the kernel no lookup of the name.
+        dev_t pdev = 0;
+        ino_t pino = 0;
+        if (kept_identity(fd_of(dir), pdev, pino)) {
+            if (int fd = folders_->lend(pdev, pino, name); fd >= 0) {
+                const bool done = fstat(fd, &st) == 0;
+                folders_->release(fd);
+                if (done) {
+                    entry = entry_of(st);
+                    return HostError::None;
+                }
+            }
+        }
         if (fstatat(fd_of(dir), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return from_errno(errno);
         entry = entry_of(st);
         return HostError::None;
