@@ -302,9 +302,17 @@ void DosFiles::console_write(int which, const uint8_t* data, size_t count) {
     // closed pipe, a full disk) it gets no more, and the program goes on.
     std::FILE* stream = which == 2 ? stderr : stdout;
     if (std::ferror(stream)) return;
+    bool& cr = pending_cr_[which];
+    unflushed_ = true;
+    // Through the C library's buffers: a line costs no system call of its
+    // own, and the end of the program flushes them. Plain ASCII with no CR
+    // is the same bytes on the host.
+    if (!cr && std::none_of(data, data + count, [](uint8_t c) { return c >= 0x80 || c == '\r'; })) {
+        std::fwrite(data, 1, count, stream);
+        return;
+    }
     // Lines end in CR LF on DOS and in LF on the host.
     std::string text;
-    bool& cr = pending_cr_[which];
     for (size_t i = 0; i < count; ++i) {
         char c = static_cast<char>(data[i]);
         if (cr && c != '\n') text += '\r';
@@ -312,10 +320,7 @@ void DosFiles::console_write(int which, const uint8_t* data, size_t count) {
         if (!cr) text += c;
     }
     std::string utf8 = cp437_to_utf8(text);
-    // Through the C library's buffers: a line costs no system call of its
-    // own, and the end of the program flushes them.
     std::fwrite(utf8.data(), 1, utf8.size(), stream);
-    unflushed_ = true;
 }
 
 void DosFiles::flush_console() {
