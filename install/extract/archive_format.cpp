@@ -150,23 +150,24 @@ static uint64_t sub_bytes(uint64_t a, uint64_t b) {
     return ((a | HIGH_BITS) - (b & ~HIGH_BITS)) ^ ((a ^ ~b) & HIGH_BITS);
 }
 
-void sum_decode(uint8_t* bytes, uint32_t count, uint8_t sum_state) {
+uint8_t sum_decode(const uint8_t* stored, uint8_t* written, uint32_t count, uint8_t sum_state) {
     uint8_t v = sum_state;
     uint32_t i = 0;
     for (; words_little_end && i + 8 <= count; i += 8) {
         uint64_t x;
-        std::memcpy(&x, bytes + i, 8);
+        std::memcpy(&x, stored + i, 8);
         x = add_bytes(x, x << 8);
         x = add_bytes(x, x << 16);
         x = add_bytes(x, x << 32);
         x = add_bytes(x, v * 0x0101010101010101ull);
-        std::memcpy(bytes + i, &x, 8);
+        std::memcpy(written + i, &x, 8);
         v = static_cast<uint8_t>(x >> 56);
     }
     for (; i < count; ++i) {
-        v = static_cast<uint8_t>(v + bytes[i]);
-        bytes[i] = v;
+        v = static_cast<uint8_t>(v + stored[i]);
+        written[i] = v;
     }
+    return v;
 }
 
 uint8_t sum_encode(uint8_t* bytes, uint32_t count, uint8_t sum_state) {

@@ -67,7 +67,10 @@ uint32_t crc32_update(const uint8_t* bytes, uint32_t length, uint32_t crc);
 // ----------------------------------------------------------- running sum
 // Stored bytes s0, s1, ... become s0, s0+s1, ... (mod 256) when written.
 // `sum_state` is the last value written before these bytes (0 at a file's
-// start); sum_encode undoes sum_decode and returns the state after them.
+// start); each returns the state after them. sum_decode leaves the stored
+// bytes as they are (they are the decoder's history) and puts the written
+// ones at `written`; sum_encode turns written bytes back into stored ones in
+// place.
 
-void sum_decode(uint8_t* bytes, uint32_t count, uint8_t sum_state);
+uint8_t sum_decode(const uint8_t* stored, uint8_t* written, uint32_t count, uint8_t sum_state);
 uint8_t sum_encode(uint8_t* bytes, uint32_t count, uint8_t sum_state);

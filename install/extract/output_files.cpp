@@ -38,7 +38,7 @@ void create_output_file(void*, const DirEntry*) {
     }
 }
 
-// One unbuffered write straight from the window, then the user's chance to
+// One unbuffered write of what the driver hands over, then the user's chance to
 // abort.
 void write_output(void*, const uint8_t* bytes, uint32_t count) {
     uint16_t done = 0;

@@ -91,14 +91,17 @@ static void open_next_file(Unpack* u) {
     u->file_open = true;
 }
 
-// The running sum works in place on the window and is undone again, so the
-// decoder's history stays as it was.
-static void file_pass(Unpack* u, uint8_t* bytes, uint32_t n) {
-    if (u->file_filtered)
-        sum_decode(bytes, n, u->sum_state);
-    u->calls->file_data(u->context, bytes, n);
-    if (u->file_filtered)
-        u->sum_state = sum_encode(bytes, n, u->sum_state);
+// A filtered file's bytes are summed into a block of their own on the way
+// out: the window is the decoder's history and stays as the stream made it.
+static uint8_t summed[WINDOW_SIZE];
+
+static void file_pass(Unpack* u, const uint8_t* bytes, uint32_t n) {
+    if (u->file_filtered) {
+        u->sum_state = sum_decode(bytes, summed, n, u->sum_state);
+        u->calls->file_data(u->context, summed, n);
+    } else {
+        u->calls->file_data(u->context, bytes, n);
+    }
     u->run_crc = crc32_update(bytes, n, u->run_crc);
 }
 

@@ -41,7 +41,8 @@ struct UnpackCalls {
     // The name passed: make the file.
     void (*file_open)(void* context, const DirEntry* entry);
     // The file's next `count` bytes, running sum undone (count may be 0, for
-    // an empty file). They lie in the window and must be left as they are.
+    // an empty file). They must be left as they are: they may be the
+    // decoder's window.
     void (*file_data)(void* context, const uint8_t* bytes, uint32_t count);
     // Every byte is there: close the file (its CRC is compared after).
     void (*file_close)(void* context);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "platform/cp437.h"
 #include "platform/dos_names.h"
@@ -19,6 +20,12 @@ struct DosFiles::Handle {
     HostHandle file = NO_HOST_HANDLE;
     int drive = 0;
     bool readable = false, writable = false;
+    // A CD-ROM's file is read ahead in large pieces: the disc cannot change
+    // under the program, and its many small reads then cost no host call
+    // each. `ahead` holds the bytes from `ahead_at` to `ahead_end` that the
+    // host has given and the program has not yet read.
+    std::unique_ptr<uint8_t[]> ahead;
+    uint32_t ahead_at = 0, ahead_end = 0;
 };
 
 struct DosFiles::Search {
@@ -168,7 +175,8 @@ uint16_t DosFiles::install(HostHandle file, int drive, bool readable, bool writa
         fs_.close(file);
         return DOSERR_TOO_MANY_OPEN;
     }
-    handles_[*slot] = Handle{Handle::File, file, drive, readable, writable};
+    handles_[*slot] = Handle{Handle::File, file, drive, readable, writable, nullptr, 0, 0};
+    if (drives_.drive(drive)->cdrom && !writable) handles_[*slot].ahead = std::make_unique<uint8_t[]>(READ_AHEAD);
     *handle = static_cast<dos_handle>(*slot);
     return 0;
 }
@@ -262,9 +270,32 @@ uint16_t DosFiles::read(dos_handle handle, void* buffer, uint16_t count, uint16_
     Handle& h = handles_[handle];
     if (!h.readable) return DOSERR_ACCESS_DENIED;
     if (h.kind != Handle::File) return 0;  // the console has no input here
+    if (h.ahead) return read_ahead(h, static_cast<uint8_t*>(buffer), count, done);
     size_t got = 0;
     if (fs_.read(h.file, buffer, count, got) != HostError::None && got == 0) return DOSERR_ACCESS_DENIED;
     if (done) *done = static_cast<uint16_t>(got);
+    return 0;
+}
+
+uint16_t DosFiles::read_ahead(Handle& h, uint8_t* buffer, uint16_t count, uint16_t* done) {
+    size_t given = 0;
+    while (given < count) {
+        if (h.ahead_at == h.ahead_end) {
+            size_t got = 0;
+            HostError err = fs_.read(h.file, h.ahead.get(), READ_AHEAD, got);
+            h.ahead_at = 0;
+            h.ahead_end = static_cast<uint32_t>(got);
+            if (got == 0) {
+                if (err != HostError::None && given == 0) return DOSERR_ACCESS_DENIED;
+                break;
+            }
+        }
+        size_t n = std::min<size_t>(count - given, h.ahead_end - h.ahead_at);
+        std::memcpy(buffer + given, h.ahead.get() + h.ahead_at, n);
+        h.ahead_at += static_cast<uint32_t>(n);
+        given += n;
+    }
+    if (done) *done = static_cast<uint16_t>(given);
     return 0;
 }
 
@@ -350,8 +381,13 @@ uint16_t DosFiles::seek(dos_handle handle, int32_t offset, int whence, uint32_t*
     if (whence < 0 || whence > 2) return DOSERR_INVALID_FUNCTION;
     Handle& h = handles_[handle];
     if (h.kind != Handle::File) return 0;
+    // The host stands past what was read ahead: a move from here is one
+    // from the program's place, and the bytes ahead are read again after it.
+    int64_t from_here = offset;
+    if (whence == 1) from_here -= static_cast<int64_t>(h.ahead_end - h.ahead_at);
     uint64_t pos = 0;
-    if (fs_.seek(h.file, offset, whence, pos) != HostError::None) return DOSERR_ACCESS_DENIED;
+    if (fs_.seek(h.file, from_here, whence, pos) != HostError::None) return DOSERR_ACCESS_DENIED;
+    h.ahead_at = h.ahead_end = 0;
     if (position) *position = static_cast<uint32_t>(pos);
     return 0;
 }

@@ -31,7 +31,8 @@ struct DiskFree {
 // of the figures stays below 2^31.
 DiskFree disk_free_figures(uint64_t total, uint64_t available);
 
-inline constexpr int DOS_HANDLE_COUNT = 20;  // FILES=20
+inline constexpr int DOS_HANDLE_COUNT = 20;    // FILES=20
+inline constexpr uint32_t READ_AHEAD = 65536;  // one host read of a CD-ROM's file
 inline constexpr uint16_t DOSERR_INVALID_ACCESS = 12;
 
 class DosFiles {
@@ -88,6 +89,7 @@ private:
     std::optional<int> free_slot() const;
     uint16_t install(HostHandle file, int drive, bool readable, bool writable, dos_handle* handle);
     uint16_t writable_target(uint16_t found, const ResolvedPath& r) const;
+    uint16_t read_ahead(Handle& h, uint8_t* buffer, uint16_t count, uint16_t* done);
     void console_write(int which, const uint8_t* data, size_t count);
     uint16_t next_match(Search& search, DosFindData* found);
 

@@ -51,27 +51,29 @@ TEST(ArchiveCrc, RunningValueCarriesAcrossPieces) {
     EXPECT_NE(whole, static_cast<uint32_t>(::crc32(0, data.data(), 100000)));  // not zlib's own value
 }
 
-TEST(RunningSum, DecodeThenEncodeRestoresBytesAcrossChunks) {
+TEST(RunningSum, DecodeLeavesTheStoredBytesAndEncodeUndoesItAcrossChunks) {
     // Chunks of odd lengths, so the eight-at-a-time path and the byte tail
     // both carry the state.
     kit::Bytes stored = kit::pattern(5000, 9);
-    kit::Bytes work = stored;
+    const kit::Bytes kept = stored;
     uint8_t expect = 0;
     std::vector<uint8_t> written;
     for (uint8_t s : stored)
         written.push_back(expect = static_cast<uint8_t>(expect + s));
+    std::vector<uint8_t> out(5000);
     uint8_t state = 0;
     const uint32_t steps[] = {1, 7, 8, 9, 1234, 15, 16, 3};
     for (uint32_t at = 0, k = 0; at < 5000; at += steps[k++ % 8]) {
         uint32_t n = std::min<uint32_t>(steps[k % 8], 5000 - at);
-        sum_decode(work.data() + at, n, state);
-        EXPECT_EQ(0, std::memcmp(work.data() + at, written.data() + at, n)) << "chunk at " << at;
-        state = sum_encode(work.data() + at, n, state);
+        state = sum_decode(stored.data() + at, out.data() + at, n, state);
+        EXPECT_EQ(0, std::memcmp(out.data() + at, written.data() + at, n)) << "chunk at " << at;
         EXPECT_EQ(state, written[at + n - 1]);
     }
-    EXPECT_EQ(work, stored);
-    sum_decode(work.data(), 0, state);
-    EXPECT_EQ(sum_encode(work.data(), 0, state), state);
+    EXPECT_EQ(stored, kept);
+    EXPECT_EQ(sum_encode(out.data(), 5000, 0), written.back());
+    EXPECT_EQ(0, std::memcmp(out.data(), stored.data(), 5000));
+    EXPECT_EQ(sum_decode(stored.data(), out.data(), 0, state), state);
+    EXPECT_EQ(sum_encode(out.data(), 0, state), state);
 }
 
 TEST(EntryWalk, NeverReadsPastTheDirectory) {

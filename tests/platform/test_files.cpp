@@ -4,6 +4,7 @@
 // the host's failures reach the program, over the in-memory one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -158,6 +159,41 @@ TEST_P(Files, TheCdRomRefusesEveryWrite) {
     ASSERT_EQ(files.open("d:\\kestr_e1.cmp", DOS_OPEN_READ, &h), 0);
     EXPECT_EQ(files.close(h), 0);
     EXPECT_EQ(files.disk_free(3).free_clusters, 0);
+}
+
+// A CD-ROM's files are read ahead in large pieces: what the program reads,
+// in any steps and after any move, is still the file's own bytes.
+TEST_P(Files, ACdRomFileReadsAsItIsInAnyStepsAndAfterMoves) {
+    std::string disc(200000, '\0');
+    for (size_t i = 0; i < disc.size(); ++i) disc[i] = static_cast<char>(i * 7 + i / 251);
+    bed->put_file("d/BIG.CMP", disc);
+    dos_handle h;
+    ASSERT_EQ(files.open("D:\\BIG.CMP", DOS_OPEN_READ, &h), 0);
+    struct Step {
+        int whence;  // -1: a read of `n` bytes; else a move by `n`
+        int32_t n;
+    } steps[] = {{-1, 10}, {-1, 8192}, {-1, 60000}, {1, -5000}, {-1, 9000}, {0, 65530}, {-1, 20}, {1, 70000}, {-1, 65535}, {2, -100}, {-1, 8192}, {-1, 1}, {0, 199990}, {-1, 65535}, {1, -199999}, {-1, 3}};
+    std::vector<char> buf(65535);
+    int64_t at = 0;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(testing::Message() << "at " << at << ", step " << s.whence << " " << s.n);
+        if (s.whence < 0) {
+            uint16_t done = 0;
+            ASSERT_EQ(files.read(h, buf.data(), static_cast<uint16_t>(s.n), &done), 0);
+            const int64_t want = std::min<int64_t>(s.n, static_cast<int64_t>(disc.size()) - at);
+            ASSERT_EQ(done, want);
+            EXPECT_EQ(std::string(buf.data(), done), disc.substr(static_cast<size_t>(at), done));
+            at += done;
+        } else {
+            uint32_t pos = 0;
+            ASSERT_EQ(files.seek(h, s.n, s.whence, &pos), 0);
+            at = (s.whence == 0 ? 0 : s.whence == 1 ? at
+                                                    : static_cast<int64_t>(disc.size())) +
+                 s.n;
+            EXPECT_EQ(pos, at);
+        }
+    }
+    EXPECT_EQ(files.close(h), 0);
 }
 
 TEST_P(Files, HandlesRunOutAtTwenty) {
