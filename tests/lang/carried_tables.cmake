@@ -5,7 +5,10 @@ execute_process(COMMAND ${NM} ${PROGRAM} OUTPUT_VARIABLE symbols RESULT_VARIABLE
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "${NM} ${PROGRAM} failed: ${status}")
 endif()
-string(REGEX MATCHALL "[a-z]+_messages" found "${symbols}")
+# A table's symbol is its own word in the listing (not the tail of a longer
+# name such as the C++ library's locale ids).
+string(REGEX MATCHALL "[ \n][a-z]+_messages" found "${symbols}")
+list(TRANSFORM found STRIP)
 list(REMOVE_DUPLICATES found)
 list(SORT found)
 string(REPLACE "," ";" expected "${EXPECTED}")
