@@ -56,6 +56,9 @@ void Vga::out(uint16_t port, uint8_t value) {
         seq_.index = value;
         break;
     case 0x3C5:
+        // A register written with the value it holds changes nothing; the
+        // toolkit sets its state around every primitive.
+        if (seq_.read() == value) break;
         seq_.write(value);
         derive_access();
         break;
@@ -75,6 +78,7 @@ void Vga::out(uint16_t port, uint8_t value) {
         gc_.index = value;
         break;
     case 0x3CF:
+        if (gc_.read() == value) break;
         gc_.write(value);
         derive_access();
         break;
