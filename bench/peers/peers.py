@@ -10,6 +10,8 @@ Needs the build's installer, cmptool and make_payload, the peers igzip
 per payload: seconds, MB/s of unpacked bytes, the ratio to the fastest peer
 and peak resident memory. After the 80 MiB payload of 400 files come the
 scaling rows: 10, 40 and 160 MiB, and 40 MiB in 10 and in 5000 files.
+The 10 MiB and the 5000-file rows carry a target: the installer at most 0.8x
+the fastest peer (exit status 3 when one is missed).
 --against times another build's installer and cmptool in the same runs, for
 figures before and after a change that the machine's load cannot tilt.
 """
@@ -23,6 +25,9 @@ import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+# The rows where start-up and the cost of each file weigh most: the installer
+# must stay well ahead of the fastest peer there.
+TARGETS = {(10, 400): 0.8, (40, 5000): 0.8}
 ROOT = os.path.dirname(os.path.dirname(HERE))
 
 
@@ -109,6 +114,12 @@ def bench(tools, work, mib, files, runs):
         peak = max(k for _, k in r) / 1024
         print(f"  {name:30} {m:8.3f} {unpacked / m / 1e6:8.1f} {m / fastest_peer:7.2f} {peak:9.1f}")
     shutil.rmtree(out, ignore_errors=True)
+    target = TARGETS.get((mib, files))
+    if target is None:
+        return True
+    ratio = medians["installer (headless, Large)"] / fastest_peer
+    print(f"  installer / fastest peer: {ratio:.2f}x (target: at most {target}x): {'met' if ratio <= target else 'MISSED'}")
+    return ratio <= target
 
 
 def main():
@@ -143,11 +154,11 @@ def main():
         rows = [(80, 400)] if args.quick else [(80, 400), (10, 400), (40, 400), (160, 400), (40, 10), (40, 5000)]
         if args.row:
             rows = [tuple(int(n) for n in r.split(":")) for r in args.row]
-        for mib, files in rows:
-            bench(tools, work, mib, files, args.runs)
+        met = [bench(tools, work, mib, files, args.runs) for mib, files in rows]
     finally:
         shutil.rmtree(work, ignore_errors=True)
+    return 0 if all(met) else 3
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())
