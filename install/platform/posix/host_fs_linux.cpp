@@ -4,13 +4,18 @@
 // systems (told by fstatfs()) are watched: a network or user-space one may
 // change without a notice.
 #include <dirent.h>
+#include <sched.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <climits>
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 #include <unordered_map>
@@ -53,6 +58,39 @@ bool local_file_system(int fd) {
     }
 }
 
+// Set once the process has begun to end: by an atexit handler registered when
+// the first instance is made, so that it runs before the program's own
+// objects are destroyed.
+bool process_ending = false;
+
+// Ending an inotify instance waits for the kernel to retire its watches: a
+// grace period of half a millisecond to fifteen or more, which a program
+// that ends would spend doing nothing. A child that shares the program's
+// memory (so that making it copies nothing) takes the last reference and
+// waits instead; it keeps no other descriptor, so nobody reading the
+// program's output waits for it either.
+alignas(64) char ender_stack[16384];
+
+// The child's whole life: bare system calls on its own stack, touching
+// nothing of the program's (it runs beside the program's own end).
+[[gnu::no_sanitize_address]] int end_in_child(void* instance) {
+    const long fd = static_cast<long>(reinterpret_cast<intptr_t>(instance));
+    if ((fd > 0 && syscall(SYS_close_range, 0L, fd - 1, 0L) != 0) || syscall(SYS_close_range, fd + 1, static_cast<long>(~0u), 0L) != 0)
+        for (long other = 0; other < 1024; ++other)
+            if (other != fd) syscall(SYS_close, other);
+    syscall(SYS_close, fd);
+    return 0;
+}
+
+void end_instance(int fd) {
+    static bool handed_off = false;  // one child, one stack
+    if (process_ending && !handed_off &&
+        clone(end_in_child, ender_stack + sizeof ender_stack, CLONE_VM | SIGCHLD,
+              reinterpret_cast<void*>(static_cast<intptr_t>(fd))) > 0)
+        handed_off = true;
+    ::close(fd);
+}
+
 // One inotify instance for the kept lists and the kept folders. A watch is
 // set once per folder and counted by its users. Only local file systems are
 // watched: a network or user-space one may change without a notice.
@@ -60,7 +98,7 @@ class Notices {
 public:
     Notices() = default;
     ~Notices() {
-        if (fd_ >= 0) ::close(fd_);
+        if (fd_ >= 0) end_instance(fd_);
     }
     Notices(const Notices&) = delete;
     Notices& operator=(const Notices&) = delete;
@@ -68,7 +106,11 @@ public:
     // A watch on the open folder `fd`, set before its names are relied on;
     // -1 when none can be had.
     int watch(int fd) {
-        if (fd_ == -2) fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (fd_ == -2) {
+            static const bool registered = std::atexit([] { process_ending = true; }) == 0;
+            (void)registered;
+            fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        }
         if (fd_ < 0 || !local_file_system(fd)) return -1;
         int wd = inotify_add_watch(fd_, ("/proc/self/fd/" + std::to_string(fd)).c_str(), WATCHED);
         if (wd >= 0) ++refs_[wd];
