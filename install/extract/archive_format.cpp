@@ -137,41 +137,37 @@ uint32_t crc32_update(const uint8_t* bytes, uint32_t length, uint32_t crc) {
 #endif
 }
 
-// Sixteen bytes at a time as a vector of bytes: the running sum within them
-// in four shifted adds, and the sum so far carried in every lane, so that the
-// next sixteen wait for one add and one shuffle only.
-using byte_lanes = uint8_t __attribute__((vector_size(16)));
+// Eight bytes at a time where the host keeps them little-end first: byte-wise
+// sums and differences in one 64-bit word, with no carry between bytes.
+static constexpr bool words_little_end = std::endian::native == std::endian::little;
+static constexpr uint64_t HIGH_BITS = 0x8080808080808080ull;
+
+static uint64_t add_bytes(uint64_t a, uint64_t b) {
+    return ((a & ~HIGH_BITS) + (b & ~HIGH_BITS)) ^ ((a ^ b) & HIGH_BITS);
+}
+
+static uint64_t sub_bytes(uint64_t a, uint64_t b) {
+    return ((a | HIGH_BITS) - (b & ~HIGH_BITS)) ^ ((a ^ ~b) & HIGH_BITS);
+}
 
 uint8_t sum_decode(const uint8_t* stored, uint8_t* written, uint32_t count, uint8_t sum_state) {
-    const byte_lanes zero = {};
-    byte_lanes carry = zero + sum_state;
+    uint8_t v = sum_state;
     uint32_t i = 0;
-    for (; i + 16 <= count; i += 16) {
-        byte_lanes x;
-        std::memcpy(&x, stored + i, 16);
-        x += __builtin_shufflevector(zero, x, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30);
-        x += __builtin_shufflevector(zero, x, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29);
-        x += __builtin_shufflevector(zero, x, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27);
-        x += __builtin_shufflevector(zero, x, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23);
-        x += carry;
-        std::memcpy(written + i, &x, 16);
-        carry = __builtin_shufflevector(x, x, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15);
+    for (; words_little_end && i + 8 <= count; i += 8) {
+        uint64_t x;
+        std::memcpy(&x, stored + i, 8);
+        x = add_bytes(x, x << 8);
+        x = add_bytes(x, x << 16);
+        x = add_bytes(x, x << 32);
+        x = add_bytes(x, v * 0x0101010101010101ull);
+        std::memcpy(written + i, &x, 8);
+        v = static_cast<uint8_t>(x >> 56);
     }
-    uint8_t v = carry[0];
     for (; i < count; ++i) {
         v = static_cast<uint8_t>(v + stored[i]);
         written[i] = v;
     }
     return v;
-}
-
-// Eight bytes at a time where the host keeps them little-end first: byte-wise
-// differences in one 64-bit word, with no borrow between bytes.
-static constexpr bool words_little_end = std::endian::native == std::endian::little;
-static constexpr uint64_t HIGH_BITS = 0x8080808080808080ull;
-
-static uint64_t sub_bytes(uint64_t a, uint64_t b) {
-    return ((a | HIGH_BITS) - (b & ~HIGH_BITS)) ^ ((a ^ ~b) & HIGH_BITS);
 }
 
 uint8_t sum_encode(uint8_t* bytes, uint32_t count, uint8_t sum_state) {

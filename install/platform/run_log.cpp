@@ -1,9 +1,7 @@
 #include "platform/run_log.h"
 
-#include <algorithm>
 #include <stdexcept>
 #include <string_view>
-#include <vector>
 
 #include "platform/drives.h"
 #include "platform/host_paths.h"
@@ -51,13 +49,8 @@ void RunLog::write(std::ostream& report) const {
     std::string_view folder_key;  // up to the last backslash
     ResolvedPath folder, r;
     uint16_t folder_found = 0;
-    std::vector<const std::pair<const std::string, Entry>*> made;
-    for (const auto& entry : entries_)
-        if (entry.second.made) made.push_back(&entry);
-    std::sort(made.begin(), made.end(), [](auto* a, auto* b) { return a->first < b->first; });
-    for (const auto* entry : made) {
-        const std::string& key = entry->first;
-        const Entry& e = entry->second;
+    for (const auto& [key, e] : entries_) {
+        if (!e.made) continue;
         const size_t cut = key.rfind('\\');
         const std::string_view parent(key.data(), cut + 1);
         if (first || parent != folder_key) {

@@ -8,10 +8,10 @@
 #pragma once
 
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <ostream>
 #include <string>
-#include <unordered_map>
 
 namespace kt {
 
@@ -60,9 +60,7 @@ public:
 
 private:
     const DosDrives& drives_;
-    // Put in path order only for the report: a name a service touches costs
-    // one hash, not a walk down a tree of long keys with common prefixes.
-    std::unordered_map<std::string, Entry> entries_;
+    std::map<std::string, Entry> entries_;
     std::string key_;  // built here, copied only for a name seen first
 };
 
