@@ -4,10 +4,8 @@
 // systems (told by fstatfs()) are watched: a network or user-space one may
 // change without a notice.
 #include <dirent.h>
-#include <sched.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
@@ -65,29 +63,22 @@ bool process_ending = false;
 
 // Ending an inotify instance waits for the kernel to retire its watches: a
 // grace period of half a millisecond to fifteen or more, which a program
-// that ends would spend doing nothing. A child that shares the program's
-// memory (so that making it copies nothing) takes the last reference and
+// that ends would spend doing nothing. A child takes the last reference and
 // waits instead; it keeps no other descriptor, so nobody reading the
 // program's output waits for it either.
-alignas(64) char ender_stack[16384];
-
-// The child's whole life: bare system calls on its own stack, touching
-// nothing of the program's (it runs beside the program's own end).
-[[gnu::no_sanitize_address]] int end_in_child(void* instance) {
-    const long fd = static_cast<long>(reinterpret_cast<intptr_t>(instance));
-    if ((fd > 0 && syscall(SYS_close_range, 0L, fd - 1, 0L) != 0) || syscall(SYS_close_range, fd + 1, static_cast<long>(~0u), 0L) != 0)
-        for (long other = 0; other < 1024; ++other)
-            if (other != fd) syscall(SYS_close, other);
-    syscall(SYS_close, fd);
-    return 0;
-}
-
 void end_instance(int fd) {
-    static bool handed_off = false;  // one child, one stack
-    if (process_ending && !handed_off &&
-        clone(end_in_child, ender_stack + sizeof ender_stack, CLONE_VM | SIGCHLD,
-              reinterpret_cast<void*>(static_cast<intptr_t>(fd))) > 0)
-        handed_off = true;
+    if (process_ending) {
+        const pid_t child = fork();
+        if (child == 0) {
+            // Only system calls: the child of a program that may have threads.
+            const unsigned kept = static_cast<unsigned>(fd);
+            if ((kept > 0 && close_range(0, kept - 1, 0) != 0) || close_range(kept + 1, ~0u, 0) != 0)
+                for (int other = 0; other < 1024; ++other)
+                    if (other != fd) ::close(other);
+            ::close(fd);
+            _exit(0);
+        }
+    }
     ::close(fd);
 }
 
