@@ -36,10 +36,11 @@ constexpr uint8_t BAR_DONE = 3, BAR_TO_DO = 0;  // the inside's colours left and
 // What each of the two pages holds of the progress display, so that a pass
 // draws there only what differs: a bar that grew gets its new span, one that
 // shrank its freed span, the columns of a name that went are painted as the
-// bar stands, and the name is drawn again where any of that touched it. The
-// result is the picture a whole redraw gives: the bars' parts are opaque,
-// the name transparent, both the same whatever lay there before. A name that
-// reaches the box's frame brings the whole bar back.
+// bar stands (but for those the new name's bytes cover), and the name is
+// drawn again where any of that touched it. The result is the picture a
+// whole redraw gives: the bars' parts and the name's bytes are opaque, the
+// same whatever lay there before. A name that reaches the box's frame is
+// drawn transparently and brings the whole bar back.
 struct ProgressPicture {
     uint16_t file_length = NOT_DRAWN;
     uint16_t read_length = NOT_DRAWN;
@@ -59,13 +60,18 @@ uint16_t bar_length(uint32_t done, uint32_t total) {
     return static_cast<uint16_t>(done > total ? 602 : done * 602 / total);
 }
 
-// Paints the inside columns [from, to) as a bar of `length` shows them.
-void paint_inside(int16_t y, int16_t from, int16_t to, uint16_t length) {
+// Paints columns [from, to) of the inside's rows [top, top + rows) as a bar
+// of `length` shows them.
+void paint_inside(int16_t top, int16_t rows, int16_t from, int16_t to, uint16_t length) {
     int16_t edge = static_cast<int16_t>(BAR_FILL_X + length);
     int16_t mid = to < edge ? to : edge;
-    if (mid > from) fill_rect(from, static_cast<int16_t>(y + 2), static_cast<int16_t>(mid - from), 12, BAR_DONE);
+    if (mid > from) fill_rect(from, top, static_cast<int16_t>(mid - from), rows, BAR_DONE);
     if (mid < from) mid = from;
-    if (to > mid) fill_rect(mid, static_cast<int16_t>(y + 2), static_cast<int16_t>(to - mid), 12, BAR_TO_DO);
+    if (to > mid) fill_rect(mid, top, static_cast<int16_t>(to - mid), rows, BAR_TO_DO);
+}
+
+void paint_inside(int16_t y, int16_t from, int16_t to, uint16_t length) {
+    paint_inside(static_cast<int16_t>(y + 2), 12, from, to, length);
 }
 
 void whole_bar(int16_t y, uint16_t length) {
@@ -119,18 +125,28 @@ void draw_progress() {
     bool whole = page.file_length == NOT_DRAWN;
     update_bar(FILE_BAR_Y, page.file_length, file_length, &from, &to);
     int16_t end = name_end(x, output_path);
+    // A name whose bytes lie well inside the box is drawn whole bytes at a
+    // time, glyphs and the bar's two colours in one pass; one whose bytes
+    // reach the frame is drawn over what is there.
+    const int16_t first_byte = static_cast<int16_t>(x / 8 * 8);
+    const int16_t end_byte = static_cast<int16_t>((end + 7) / 8 * 8);
+    const bool opaque = first_byte >= BAR_FILL_X && end_byte <= BAR_FILL_END;
     bool touched = from < end && to > x;
     if (new_name && !whole) {
-        paint_inside(FILE_BAR_Y, page.name_x, name_end(page.name_x, page.name), file_length);
+        // The old name's pixels lie in its own rows and columns; where the
+        // new name's bytes cover them, drawing it paints them.
+        const int16_t old_x = page.name_x, old_end = name_end(page.name_x, page.name);
+        if (opaque) {
+            paint_inside(NAME_Y, 8, old_x, old_end < first_byte ? old_end : first_byte, file_length);
+            paint_inside(NAME_Y, 8, old_x > end_byte ? old_x : end_byte, old_end, file_length);
+        } else {
+            paint_inside(NAME_Y, 8, old_x, old_end, file_length);
+        }
         touched = true;
     }
-    // Under the bytes of a name well inside the box lies nothing but the bar
-    // as it now stands (and the same name's own pixels), so it is drawn over
-    // the bar's two colours; one whose bytes reach the frame is drawn over
-    // what is there.
-    if (touched && x / 8 * 8 >= BAR_FILL_X && (end + 7) / 8 * 8 <= BAR_FILL_END)
-        draw_text_over(output_path, x, NAME_Y, NAME_SHOWN_MAX, 15, BAR_DONE,
-                       static_cast<int16_t>(BAR_FILL_X + file_length), BAR_TO_DO);
+    if (touched && opaque)
+        draw_text_split(output_path, x, NAME_Y, NAME_SHOWN_MAX, 15, BAR_DONE,
+                        static_cast<int16_t>(BAR_FILL_X + file_length), BAR_TO_DO);
     else if (touched)
         draw_text(output_path, x, NAME_Y, NAME_SHOWN_MAX, 15, 255);
     page.file_length = file_length;

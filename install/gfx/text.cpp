@@ -1,5 +1,6 @@
 // Text in the 8x8 font, drawn with latched solid-colour writes.
 #include <cstdio>
+#include <cstring>
 
 #include "gfx/display.h"
 #include "gfx/font.h"
@@ -24,20 +25,6 @@ uint16_t shown_length(const char* text, uint16_t max_count) {
     return length;
 }
 
-// The bytes that row r of `count` characters puts on the screen shifted
-// right by s; returns how many.
-uint16_t text_row(const char* text, uint16_t count, int s, int r, uint8_t* out) {
-    uint8_t previous = 0;
-    uint16_t n = 0;
-    for (uint16_t i = 0; i < count; ++i) {
-        uint8_t bits = glyphs[static_cast<uint8_t>(text[i])][r];
-        out[n++] = static_cast<uint8_t>((previous << 8 | bits) >> s);
-        previous = bits;
-    }
-    if (s != 0) out[n++] = static_cast<uint8_t>(previous << (8 - s));
-    return n;
-}
-
 // The text's rows as bytes, when they fit one screen row (so that no two
 // rows overlap and the order of their writes does not matter).
 struct TextRows {
@@ -45,10 +32,37 @@ struct TextRows {
     uint16_t count;  // bytes in each row
 };
 
+// The eight rows of one glyph side by side, row r in byte r, so that a
+// shift works on all of them at once: `keep` holds, in every row, the bits
+// a right shift by s leaves of the glyph itself.
+uint64_t glyph_rows(uint8_t ch) {
+    uint64_t rows;
+    std::memcpy(&rows, glyphs[ch], sizeof rows);
+    return rows;
+}
+
+uint64_t shifted_rows(uint64_t previous, uint64_t current, int s, uint64_t keep) {
+    return ((current >> s) & keep) | ((previous << (8 - s)) & ~keep);
+}
+
+void put_column(TextRows& rows, uint16_t column, uint64_t bytes) {
+    uint8_t row_bytes[8];
+    std::memcpy(row_bytes, &bytes, sizeof row_bytes);
+    for (int r = 0; r < 8; ++r) rows.bytes[r][column] = row_bytes[r];
+}
+
 bool text_rows(const char* text, uint16_t max_count, int s, TextRows& rows) {
     uint16_t length = shown_length(text, max_count < 80 ? max_count : 80);
     if (length + (s != 0) > 80 || (length < max_count && text[length] != '\0')) return false;
-    for (int r = 0; r < 8; ++r) rows.count = text_row(text, length, s, r, rows.bytes[r]);
+    const uint64_t keep = 0x0101010101010101u * (0xFFu >> s);
+    uint64_t previous = 0;
+    for (uint16_t i = 0; i < length; ++i) {
+        uint64_t current = glyph_rows(static_cast<uint8_t>(text[i]));
+        put_column(rows, i, shifted_rows(previous, current, s, keep));
+        previous = current;
+    }
+    rows.count = length;
+    if (s != 0) put_column(rows, rows.count++, shifted_rows(previous, 0, s, keep));
     return true;
 }
 
@@ -94,24 +108,33 @@ void draw_text(const char* text, int16_t x, int16_t y, uint16_t max_count, uint8
     set_write_mode(0);
 }
 
-void draw_text_over(const char* text, int16_t x, int16_t y, uint16_t max_count, uint8_t colour, uint8_t left,
-                    int16_t split, uint8_t right) {
+void draw_text_split(const char* text, int16_t x, int16_t y, uint16_t max_count, uint8_t colour, uint8_t left,
+                     int16_t split, uint8_t right) {
     int s = x & 7;
     TextRows rows;
     if (!text_rows(text, max_count, s, rows)) return draw_text(text, x, y, max_count, colour, 255);
-    begin_solid(colour);
     uint16_t offset = screen_offset(x, y);
     const int16_t count = static_cast<int16_t>(rows.count);
     // Byte columns wholly left of the split, then the one it falls inside.
-    int16_t whole_left = static_cast<int16_t>(split / 8 - x / 8);
-    if (whole_left < 0) whole_left = 0;
-    if (whole_left > count) whole_left = count;
-    const bool mixed = (split & 7) != 0 && whole_left < count;
-    rows_over(rows, offset, 0, whole_left, left);
+    const int16_t split_column = static_cast<int16_t>(split / 8 - x / 8);
+    const int16_t whole_left = split_column < 0 ? 0 : split_column > count ? count
+                                                                           : split_column;
+    const bool mixed = (split & 7) != 0 && split_column >= 0 && split_column < count;
     if (mixed) {
+        // The split byte's two colours first, over the latches of the left
+        // one, then its glyph pixels over what that left.
+        begin_solid(right);
+        (void)vram_read(draw_page, static_cast<uint16_t>(SWATCH_OFFSET + left));
+        for (int r = 0; r < 8; ++r)
+            vram_write(draw_page, static_cast<uint16_t>(offset + r * 80 + whole_left),
+                       static_cast<uint8_t>(0xFF >> (split & 7)));
+        set_gc(GC_SET_RESET, colour);
         for (int r = 0; r < 8; ++r)
             latched_write(static_cast<uint16_t>(offset + r * 80 + whole_left), rows.bytes[r][whole_left], 255);
+    } else {
+        begin_solid(colour);
     }
+    rows_over(rows, offset, 0, whole_left, left);
     const int16_t first_right = static_cast<int16_t>(whole_left + (mixed ? 1 : 0));
     rows_over(rows, offset, first_right, static_cast<int16_t>(count - first_right), right);
     set_write_mode(0);

@@ -51,6 +51,31 @@ TEST_F(GfxTest, DrawTextPlacesGlyphsAndItsSolidBackgroundInWholeBytes) {
     }
 }
 
+TEST_F(GfxTest, SplitTextPaintsEachCoveredPixelInOnePass) {
+    // The split left of the text's bytes, inside its first byte, on a byte
+    // edge, inside a middle byte and the tail byte, and right of them all.
+    struct Case {
+        int16_t x;
+        int16_t split;
+    };
+    const Case cases[] = {{64, 40}, {67, 45}, {67, 66}, {67, 70}, {64, 80}, {67, 83}, {64, 86}, {67, 93}, {67, 120}};
+    const char* text = "\xDBg\x82";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "x " << c.x << " split " << c.split);
+        open_display();
+        stripe_page();
+        draw_text_split(text, c.x, 40, 0xFFFF, 15, 3, c.split, 9);
+        int wrong = 0;
+        for (int y = 30; y < 60; ++y)
+            for (int x = 0; x < 640; ++x) {
+                uint8_t want = expected_text_pixel(text, c.x, 40, 15, 254, x, y);
+                if (want == 254) want = x < c.split ? 3 : 9;
+                wrong += pixel(draw_page, x, y) != want;
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
 TEST_F(GfxTest, DrawTextAtAnUnalignedXAddsOneTailByte) {
     // The full block reaches its cell's right edge, so its tail shows in
     // the next byte.

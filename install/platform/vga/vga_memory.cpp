@@ -4,6 +4,7 @@
 // planes handed out one by one.
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 #include "platform/vga/lanes.h"
 #include "platform/vga/vga.h"
@@ -95,8 +96,39 @@ void Vga::fill_run(uint16_t offset, uint8_t value, size_t count) {
     }
 }
 
+namespace {
+
+// The short paths go through a run in blocks of 16: a fixed count and the
+// source bytes copied to a local leave the vectoriser nothing to check while
+// running (the planes could alias the source), so it takes the loop even
+// under -O2's cheap cost model. A run's last bytes are a block that ends
+// with it, overlapping the one before: writing a byte's word again as it
+// now stands changes nothing, on every short path. Runs under one block go
+// singly.
+constexpr size_t BLOCK = 16;
+
+template <typename Word>
+void write_block(uint32_t* words, const uint8_t* source, Word word) {
+    uint8_t bytes[BLOCK];
+    std::memcpy(bytes, source, BLOCK);
+    for (size_t k = 0; k < BLOCK; ++k) words[k] = word(words[k], bytes[k]);
+}
+
+template <typename Word>
+void write_words(uint32_t* words, const uint8_t* source, size_t count, Word word) {
+    if (count < BLOCK) {
+        for (size_t i = 0; i < count; ++i) words[i] = word(words[i], source[i]);
+        return;
+    }
+    for (size_t i = 0; i + BLOCK <= count; i += BLOCK) write_block(words + i, source + i, word);
+    if (count % BLOCK != 0) write_block(words + count - BLOCK, source + count - BLOCK, word);
+}
+
+}  // namespace
+
 // Writes do not load the latches, so what a solid-colour write keeps of
-// them is the same for every byte of a run.
+// them is the same for every byte of a run. One plane's byte is put in its
+// lane of the word, which leaves the other planes as they are.
 void Vga::write_span(uint16_t offset, const uint8_t* source, size_t count) {
     uint32_t* words = memory_.data() + offset;
     switch (write_op_) {
@@ -104,16 +136,18 @@ void Vga::write_span(uint16_t offset, const uint8_t* source, size_t count) {
         // Locals: a store to the planes could alias the latches member.
         const uint32_t latches = latches_;
         const uint32_t paint = (gc_.set_reset ^ latches) & gc_.bit_mask;
-        for (size_t i = 0; i < count; ++i) words[i] = latches ^ (paint & spread(source[i]));
+        write_words(words, source, count, [=](uint32_t, uint8_t byte) { return latches ^ (paint & spread(byte)); });
         break;
     }
     case WriteOp::COPY_ONE: {
-        uint8_t* lane = reinterpret_cast<uint8_t*>(words) + copy_plane_;
-        for (size_t i = 0; i < count; ++i) lane[i * 4] = source[i];
+        const unsigned shift = 8u * copy_plane_;
+        const uint32_t others = ~(0xFFu << shift);
+        write_words(words, source, count,
+                    [=](uint32_t word, uint8_t byte) { return (word & others) | uint32_t{byte} << shift; });
         break;
     }
     case WriteOp::COPY_ALL:
-        for (size_t i = 0; i < count; ++i) words[i] = spread(source[i]);
+        write_words(words, source, count, [](uint32_t, uint8_t byte) { return spread(byte); });
         break;
     default:
         for (size_t i = 0; i < count; ++i) write_other(static_cast<uint16_t>(offset + i), source[i]);
@@ -128,8 +162,9 @@ void Vga::fill_span(uint16_t offset, uint8_t value, size_t count) {
         std::fill_n(words, count, latches_ ^ ((gc_.set_reset ^ latches_) & gc_.bit_mask & spread(value)));
         break;
     case WriteOp::COPY_ONE: {
-        uint8_t* lane = reinterpret_cast<uint8_t*>(words) + copy_plane_;
-        for (size_t i = 0; i < count; ++i) lane[i * 4] = value;
+        const unsigned shift = 8u * copy_plane_;
+        const uint32_t others = ~(0xFFu << shift), lane = uint32_t{value} << shift;
+        for (size_t i = 0; i < count; ++i) words[i] = (words[i] & others) | lane;
         break;
     }
     case WriteOp::COPY_ALL:
