@@ -145,14 +145,8 @@ TEST_P(Files, RenameDeleteMkdir) {
 }
 
 TEST_P(Files, TheCdRomRefusesEveryWrite) {
+    expect_cd_refuses_every_write(files, "D:\\KESTR_E1.CMP");
     dos_handle h;
-    EXPECT_EQ(files.create("D:\\NEW.TXT", 0, &h), DOSERR_ACCESS_DENIED);
-    EXPECT_EQ(files.create("D:\\KESTR_E1.CMP", 0, &h), DOSERR_ACCESS_DENIED);
-    EXPECT_EQ(files.open("D:\\KESTR_E1.CMP", DOS_OPEN_WRITE, &h), DOSERR_ACCESS_DENIED);
-    EXPECT_EQ(files.open("D:\\KESTR_E1.CMP", DOS_OPEN_READWRITE, &h), DOSERR_ACCESS_DENIED);
-    EXPECT_EQ(files.mkdir("D:\\DIR"), DOSERR_ACCESS_DENIED);
-    EXPECT_EQ(files.remove("D:\\KESTR_E1.CMP"), DOSERR_ACCESS_DENIED);
-    EXPECT_EQ(files.rename("D:\\KESTR_E1.CMP", "D:\\X.CMP"), DOSERR_ACCESS_DENIED);
     EXPECT_EQ(bed->tree("d"), std::vector<std::string>{"KESTR_E1.CMP"});
     EXPECT_EQ(bed->contents("d/KESTR_E1.CMP"), "archive");
     // Reading works.

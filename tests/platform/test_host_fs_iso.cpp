@@ -347,14 +347,7 @@ TEST_F(IsoDrive, LookupsInAnyCaseAndFindFirst) {
 }
 
 TEST_F(IsoDrive, RefusesEveryWriteAndHasNoFreeSpace) {
-    dos_handle h;
-    EXPECT_EQ(files.create("D:\\NEW.TXT", 0, &h), DOSERR_ACCESS_DENIED);
-    EXPECT_EQ(files.create("D:\\README.TXT", 0, &h), DOSERR_ACCESS_DENIED);
-    EXPECT_EQ(files.open("D:\\README.TXT", DOS_OPEN_WRITE, &h), DOSERR_ACCESS_DENIED);
-    EXPECT_EQ(files.open("D:\\README.TXT", DOS_OPEN_READWRITE, &h), DOSERR_ACCESS_DENIED);
-    EXPECT_EQ(files.remove("D:\\README.TXT"), DOSERR_ACCESS_DENIED);
-    EXPECT_EQ(files.rename("D:\\README.TXT", "D:\\OTHER.TXT"), DOSERR_ACCESS_DENIED);
-    EXPECT_EQ(files.mkdir("D:\\NEW"), DOSERR_ACCESS_DENIED);
+    expect_cd_refuses_every_write(files, "D:\\README.TXT");
     // Nothing moves between the image and the hard disk either.
     EXPECT_EQ(files.rename("D:\\README.TXT", "C:\\README.TXT"), DOSERR_NOT_SAME_DEVICE);
     kt::DiskFree free = files.disk_free(3);

@@ -310,7 +310,28 @@ TEST_F(MachineFixture, TerminateWritesTheReport) {
     EXPECT_EQ(read_file(dir / "report.txt"), "exit=10\ncwd=C:\\KESTRANE\n");
 }
 
-TEST_F(MachineFixture, TheReportListsWhatTheRunCreatedAndOverwrote) {
+// A file made through DOS, as a program makes one.
+void put(const char* path, const char* text) {
+    dos_handle h = 0;
+    uint16_t done = 0;
+    ASSERT_EQ(dos_create(path, DOS_ATTR_NORMAL, &h), 0) << path;
+    dos_write(h, text, static_cast<uint16_t>(std::strlen(text)), &done);
+    dos_close(h);
+}
+
+class ReportAtExit : public MachineFixture {
+protected:
+    // Ends the program with code 0; what its report then holds.
+    std::string report_at_exit() {
+        try {
+            call(0x21, 0x4C00);
+        } catch (const Exited&) {
+        }
+        return read_file(dir / "report.txt");
+    }
+};
+
+TEST_F(ReportAtExit, TheReportListsWhatTheRunCreatedAndOverwrote) {
     kt::MachineConfig c = two_drive_config(dir);
     c.report_path = dir / "report.txt";
     write_file(dir / "c/old.txt", "old text");
@@ -319,12 +340,6 @@ TEST_F(MachineFixture, TheReportListsWhatTheRunCreatedAndOverwrote) {
     write_file(dir / "c/INSTALL.DAT", "settings");
     make(std::move(c));
     dos_handle h = 0;
-    uint16_t done = 0;
-    auto put = [&](const char* path, const char* text) {
-        ASSERT_EQ(dos_create(path, DOS_ATTR_NORMAL, &h), 0) << path;
-        dos_write(h, text, static_cast<uint16_t>(std::strlen(text)), &done);
-        dos_close(h);
-    };
     ASSERT_EQ(dos_mkdir("C:\\NEW"), 0);
     ASSERT_EQ(dos_mkdir("C:\\NEW\\SUB"), 0);
     put("C:\\NEW\\A.TMP", "12345");
@@ -341,11 +356,7 @@ TEST_F(MachineFixture, TheReportListsWhatTheRunCreatedAndOverwrote) {
     ASSERT_EQ(dos_rename("C:\\INSTALL.DAT", "C:\\INSTALL.BAK"), 0);
     ASSERT_EQ(dos_rename("C:\\INSTALL.$$$", "C:\\INSTALL.DAT"), 0);
     EXPECT_NE(dos_create("D:\\CD.TXT", DOS_ATTR_NORMAL, &h), 0);  // refused: nothing made
-    try {
-        call(0x21, 0x4C00);
-    } catch (const Exited&) {
-    }
-    EXPECT_EQ(read_file(dir / "report.txt"),
+    EXPECT_EQ(report_at_exit(),
               "exit=0\ncwd=C:\\\n"
               "created=C:\\INSTALL.BAK 8\n"
               "overwritten=C:\\INSTALL.DAT 12\n"
@@ -359,17 +370,10 @@ TEST_F(MachineFixture, TheReportListsWhatTheRunCreatedAndOverwrote) {
 // The report looks at every name as the drives are at the end, folder by
 // folder, though path order mixes the names of a folder with its
 // subfolders' (C:\\AB, C:\\A\\X.TXT, C:\\A_).
-TEST_F(MachineFixture, TheReportShowsTheDrivesAsTheyAreAtTheEnd) {
+TEST_F(ReportAtExit, TheReportShowsTheDrivesAsTheyAreAtTheEnd) {
     kt::MachineConfig c = two_drive_config(dir);
     c.report_path = dir / "report.txt";
     make(std::move(c));
-    dos_handle h = 0;
-    uint16_t done = 0;
-    auto put = [&](const char* path, const char* text) {
-        ASSERT_EQ(dos_create(path, DOS_ATTR_NORMAL, &h), 0) << path;
-        dos_write(h, text, static_cast<uint16_t>(std::strlen(text)), &done);
-        dos_close(h);
-    };
     for (const char* folder : {"C:\\A", "C:\\GONE", "C:\\MOVED"}) ASSERT_EQ(dos_mkdir(folder), 0) << folder;
     put("C:\\A.TXT", "1");
     put("C:\\AB", "22");
@@ -386,11 +390,7 @@ TEST_F(MachineFixture, TheReportShowsTheDrivesAsTheyAreAtTheEnd) {
     fs::rename(dir / "c/MOVED", dir / "c/ELSEWHERE");
     fs::create_directories(dir / "c/MOVED");
     write_file(dir / "c/MOVED/Z.TXT", "another file");
-    try {
-        call(0x21, 0x4C00);
-    } catch (const Exited&) {
-    }
-    EXPECT_EQ(read_file(dir / "report.txt"),
+    EXPECT_EQ(report_at_exit(),
               "exit=0\ncwd=C:\\\n"
               "created=C:\\A\\\n"
               "created=C:\\A.TXT 1\n"

@@ -70,6 +70,21 @@ inline std::vector<std::string> find_all(kt::DosFiles& files, const char* patter
     return names;
 }
 
+// Every service that would change a CD-ROM answers access denied: a new
+// name, and the existing file `existing` (a path on drive D:) in each way it
+// could be changed. The caller checks that the disc is as it was.
+inline void expect_cd_refuses_every_write(kt::DosFiles& files, const std::string& existing) {
+    dos_handle h;
+    const char* file = existing.c_str();
+    EXPECT_EQ(files.create("D:\\NEW.TXT", 0, &h), DOSERR_ACCESS_DENIED);
+    EXPECT_EQ(files.create(file, 0, &h), DOSERR_ACCESS_DENIED);
+    EXPECT_EQ(files.open(file, DOS_OPEN_WRITE, &h), DOSERR_ACCESS_DENIED);
+    EXPECT_EQ(files.open(file, DOS_OPEN_READWRITE, &h), DOSERR_ACCESS_DENIED);
+    EXPECT_EQ(files.remove(file), DOSERR_ACCESS_DENIED);
+    EXPECT_EQ(files.rename(file, "D:\\OTHER.TXT"), DOSERR_ACCESS_DENIED);
+    EXPECT_EQ(files.mkdir("D:\\NEW"), DOSERR_ACCESS_DENIED);
+}
+
 inline void write_file(const std::string& path, const std::string& bytes) {
     fs::create_directories(fs::path(path).parent_path());
     std::ofstream(path, std::ios::binary) << bytes;
