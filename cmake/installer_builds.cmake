@@ -50,7 +50,7 @@ function(kt_installer_build name program game title description)
   set(KT_BUILD_${name}_LANGUAGE_NAMES ${language_names} PARENT_SCOPE)
 endfunction()
 
-# For a project other than the root one (the Windows build in autorun/): the
+# For a project other than the root one (the Windows build in windows/): the
 # rows of the root CMakeLists.txt, run here.
 macro(kt_read_installer_builds root_lists)
   file(STRINGS ${root_lists} _kt_rows REGEX "^kt_installer_build\\(.*\\)$")

@@ -11,7 +11,7 @@
 #endif
 
 #include "platform/headless/headless_backend.h"
-#include "platform/host_signals.h"
+#include "platform/host/host_signals.h"
 #include "platform/pc.h"
 #include "test_support.h"
 

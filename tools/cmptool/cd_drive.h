@@ -8,7 +8,7 @@
 #include <string>
 
 #include "cmp_reader.h"
-#include "platform/dos_files.h"
+#include "platform/dos/dos_files.h"
 
 namespace cmp {
 

@@ -5,8 +5,8 @@
 
 #include "extract/archive_format.h"
 #include "installer_builds.h"
-#include "platform/cp437.h"
-#include "platform/dos_names.h"
+#include "platform/dos/cp437.h"
+#include "platform/dos/dos_names.h"
 
 namespace cmp {
 

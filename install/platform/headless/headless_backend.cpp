@@ -6,9 +6,9 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "platform/host_paths.h"
-#include "platform/host_sleep.h"
-#include "platform/settings.h"
+#include "platform/host/host_paths.h"
+#include "platform/host/host_sleep.h"
+#include "platform/startup/settings.h"
 #include "platform/vga/vga.h"
 
 namespace kt {

@@ -30,7 +30,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/backend.h"
+#include "platform/backend/backend.h"
 #include "platform/headless/script.h"
 
 namespace kt {

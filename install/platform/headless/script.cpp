@@ -2,8 +2,8 @@
 
 #include <charconv>
 
-#include "platform/cp437.h"
-#include "platform/keys.h"
+#include "platform/backend/keys.h"
+#include "platform/dos/cp437.h"
 
 namespace kt {
 namespace {
