@@ -10,6 +10,7 @@
 #include "gfx/display.h"
 #include "gfx/font.h"
 #include "gfx/text_layout.h"
+#include "spine/screen_note.h"
 #include "spine/state.h"
 #include "spine/text.h"
 
@@ -17,7 +18,7 @@ namespace {
 
 bool report_pending = false;
 
-const char* const screen_names[] = {
+const char* const screen_names[SCREEN_COUNT] = {
     "drive selection",
     "directory",
     "install size",
@@ -93,9 +94,12 @@ void report_widget_labels() {
 }
 
 void report_screen() {
+    const char* name = current_screen >= 0 && current_screen < SCREEN_COUNT ? screen_names[current_screen] : "?";
+    // The installation works on its own: it only looks at the keys now and
+    // then for an abort.
+    note_screen(current_screen, name, current_screen != 3);
     char heading[48];
-    std::snprintf(heading, sizeof heading, "== Screen %d: %s ==", current_screen,
-                  current_screen >= 0 && current_screen < 5 ? screen_names[current_screen] : "?");
+    std::snprintf(heading, sizeof heading, "== Screen %d: %s ==", current_screen, name);
     console_line(heading);
     console_panel(panel_text);
     char line[120];

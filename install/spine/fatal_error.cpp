@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/pc.h"
+#include "spine/screen_note.h"
 #include "spine/state.h"
 #include "spine/text.h"
 
@@ -26,6 +27,7 @@ void fatal_error(int16_t code, const char* arg) {
         // passed as an empty name so no placeholder ever reads a null pointer.
         format_text(panel_text + used, static_cast<unsigned>(sizeof panel_text - used), messages[24 + code],
                     arg ? arg : "");
+        note_message(panel_text + used);
         if (fatal_exit_steps.show_message) fatal_exit_steps.show_message(messages[1]);
     }
     if (fatal_exit_steps.change_dir) fatal_exit_steps.change_dir(start_dir);

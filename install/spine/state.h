@@ -12,6 +12,7 @@ inline constexpr int PATH_SIZE = 80;
 // 0 drive selection, 1 directory, 2 install size, 3 installation,
 // 4 finished, 5 after the last screen.
 extern int16_t current_screen;
+inline constexpr int16_t SCREEN_COUNT = 5;
 extern char start_dir[PATH_SIZE];   // the DOS current directory at start
 extern char source_dir[PATH_SIZE];  // the program's directory, where the archives lie
 extern char dest_dir[PATH_SIZE];    // the install directory

@@ -18,6 +18,21 @@ inline constexpr uint64_t PIT_HZ = 1193182;
 inline constexpr uint64_t PIT_PER_TICK = 65536;
 inline constexpr uint64_t PIT_PER_RETRACE = PIT_HZ / 70;  // 70 Hz in mode 10h
 
+// What the program last said it shows, through the screen watcher of pc.h.
+struct ScreenNote {
+    int screen = -1;       // its screen; -1: none noted yet
+    bool message = false;  // a message box over that screen
+    bool waits = false;    // it waits for the user's answer (not working on its own)
+    std::string name;      // as its console heading names it
+    std::string text;      // a message's own text
+    // "Screen 1: directory", "Message", or a stand-in before the first note.
+    std::string heading() const {
+        if (message) return name;
+        if (screen < 0) return "the program's first screen";
+        return "Screen " + std::to_string(screen) + ": " + name;
+    }
+};
+
 // What a back end may do to the machine: the input side of the hardware.
 class MachineInput {
 public:
@@ -39,9 +54,11 @@ public:
     virtual bool awaiting_input() const { return false; }
     // Timer interrupts delivered since the start.
     virtual uint64_t ticks_delivered() const { return 0; }
-    // What the program last said it shows: its latest heading on standard
-    // output (a line "== ... ==", without the marks), or empty.
-    virtual std::string program_heading() const { return {}; }
+    // What the program last said it shows (pc.h's screen watcher).
+    virtual const ScreenNote& screen_note() const {
+        static const ScreenNote none;
+        return none;
+    }
     // Ends the program with `code`, as INT 21h AH=4Ch would (a back end that
     // gives up on a run).
     virtual void end_program(int code) = 0;
@@ -79,7 +96,8 @@ public:
     virtual void shutdown(MachineInput& in, int code) = 0;
 };
 
-// Chosen from KT_BACKEND ("headless" or "sdl"); see README.
-std::unique_ptr<Backend> make_backend();
+// Chosen from KT_BACKEND ("headless" or "sdl"); see README. `screens`: the
+// program's (DosProgramAbout), which a headless input script may name.
+std::unique_ptr<Backend> make_backend(int screens);
 
 }  // namespace kt

@@ -26,6 +26,10 @@ bool set(const char* name) {
 
 bool always() { return true; }
 
+// The program's screens, which its input script's blocks may name.
+int program_screens = 0;
+std::unique_ptr<Backend> make_headless() { return make_headless_backend(program_screens); }
+
 struct BackendEntry {
     const char* name;
     bool window;
@@ -49,7 +53,7 @@ const BackendEntry BACKENDS[] = {
     // From its module, so that only a run that opens the window loads SDL.
     {"sdl", true, x_or_wayland, make_sdl_window},
 #endif
-    {"headless", false, always, make_headless_backend},
+    {"headless", false, always, make_headless},
 };
 
 std::string names() {
@@ -60,12 +64,13 @@ std::string names() {
 
 std::unique_ptr<Backend> start(const BackendEntry& b) {
     if (auto backend = b.make()) return backend;
-    return make_headless_backend();
+    return make_headless();
 }
 
 }  // namespace
 
-std::unique_ptr<Backend> make_backend() {
+std::unique_ptr<Backend> make_backend(int screens) {
+    program_screens = screens;
     const char* chosen = setting("KT_BACKEND");
     const std::string choice = chosen ? chosen : "";
     const bool scripted = set("KT_SCRIPT") || set("KT_SCRIPT_FILE");

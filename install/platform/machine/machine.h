@@ -66,10 +66,8 @@ public:
     std::string current_dos_directory() const override { return drives_.current_directory(); }
     bool awaiting_input() const override { return awaiting_input_; }
     uint64_t ticks_delivered() const override { return ticks_delivered_; }
-    std::string program_heading() const override { return heading_; }
+    const ScreenNote& screen_note() const override { return note_; }
     void end_program(int code) override { terminate(code); }
-    // The program wrote this to standard output (handle 1).
-    void note_output(const void* data, size_t count);
 
     Vga& vga() { return vga_; }
     DosDrives& drives() { return drives_; }
@@ -91,6 +89,7 @@ public:
     void int16(Regs& r);
     void int21(Regs& r, void* buffer);
     void int33(Regs& r);
+    void int2f(Regs& r, const void* buffer);
     uint8_t in(uint16_t port);
     void out(uint16_t port, uint8_t value);
     // Memory: only video memory (A000h-AFFFh) answers; inline because a
@@ -163,7 +162,7 @@ private:
     uint16_t country_;
     std::function<void(int)> exit_process_;
     std::function<void()> before_dos_call_;
-    std::string output_line_, heading_;  // standard output's unfinished line, its last heading
+    ScreenNote note_;  // what the program last said it shows
 
     std::array<isr_t, 256> vectors_{};
     bool in_handler_ = false;       // no tick or break inside a handler

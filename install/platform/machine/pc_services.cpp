@@ -22,6 +22,9 @@ void int86x(uint8_t intno, Regs& r, void* es_buffer) {
     case 0x33:
         m.int33(r);
         return;
+    case 0x2F:
+        m.int2f(r, es_buffer);
+        return;
     default:
         return;
     }
@@ -86,9 +89,7 @@ uint16_t dos_read(dos_handle handle, void* buffer, uint16_t count, uint16_t* don
     return files().read(handle, buffer, count, done);
 }
 uint16_t dos_write(dos_handle handle, const void* buffer, uint16_t count, uint16_t* done) {
-    kt::DosFiles& f = files();
-    if (handle == 1) machine().note_output(buffer, count);
-    return f.write(handle, buffer, count, done);
+    return files().write(handle, buffer, count, done);
 }
 uint16_t dos_delete(const char* path) {
     kt::DosFiles& f = files();

@@ -49,7 +49,7 @@ std::unique_ptr<Machine> build_machine(const std::vector<DriveOption>& drives) {
     try {
         MachineConfig config = config_from_environment(host_program_file(), setting, drives);
         if (!config.report_path.empty()) config.report = open_report_file(config.report_path);
-        std::unique_ptr<Backend> backend = make_backend();
+        std::unique_ptr<Backend> backend = make_backend(dos_program_about.screens);
         // Once every setting is known to be good: a bad one is one line alone.
         if (drives.empty() && !set("KT_DRIVES")) hint_when_no_cd(config);
         return std::make_unique<Machine>(std::move(config), std::move(backend));
