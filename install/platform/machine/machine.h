@@ -1,7 +1,9 @@
 // The virtual PC: one object holding the drives and file handles, the BIOS
 // key buffer, the mouse driver, the clock with its interrupt delivery, the
-// interrupt vectors and the VGA. The services of pc.h reach the one
-// installed machine.
+// interrupt vectors, the screen watcher and the VGA. The services of pc.h
+// reach the one installed machine. Each device's code is a file of its own
+// in this folder (waiting, keyboard, mouse, video, dos_calls, watcher,
+// exit_report).
 //
 // Timer ticks (INT 08h) and the break keys (INT 1Bh, 23h) are delivered only
 // at safe points: inside INT 16h, 21h and 33h calls, the dos_* file services
