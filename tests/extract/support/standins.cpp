@@ -7,6 +7,7 @@
 #include "gfx/display.h"
 #include "gfx/input.h"
 #include "lang/lang.h"
+#include "platform/ascii_case.h"
 #include "spine/fatal_error.h"
 #include "spine/state.h"
 
@@ -24,9 +25,7 @@ namespace {
 // in place after the file's first bytes are written.
 void draw_progress() {
     ++standin_counters.progress_draws;
-    for (char* c = output_path; *c; ++c)
-        if (*c >= 'a' && *c <= 'z')
-            *c = static_cast<char>(*c - 'a' + 'A');
+    ascii_upper_text(output_path);
 }
 
 }  // namespace
