@@ -47,7 +47,7 @@ void standins_reset() {
     language_index = first_language(build_parameters);
     messages = build_parameters.language_tables[language_index];
     screen_result = 0;
-    current_screen = 3;
+    current_screen = SCREEN_INSTALLING;
     std::strcpy(start_dir, "C:\\");
     std::strcpy(source_dir, "D:\\");
     std::strcpy(dest_dir, "C:\\KESTRANE");
