@@ -48,7 +48,7 @@ static void write_new_dat() {
     if (copy_old_lines(out))
         dos_fputs("\n", out);
     dos_fprintf(out, "PATH=%s\n", source_dir);
-    dos_fprintf(out, "LANGUAGE=%s\n", current_build->language_codes[language_index]);
+    dos_fprintf(out, "LANGUAGE=%s\n", language_codes[language_index]);
     // The close writes what the stream still buffers: a full disk may show
     // only there.
     bool failed = dos_ferror(out) != 0;
