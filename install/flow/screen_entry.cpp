@@ -8,8 +8,6 @@
 #include "gfx/text_layout.h"
 #include "spine/state.h"
 
-int16_t cursor_pos;
-
 namespace {
 
 IdleHook dir_editor_hook = {nullptr, dir_editor};

@@ -68,13 +68,6 @@ const KeyBinding drive_screen_keys_fixed[] = {
     {0, nullptr, 0},
 };
 
-// Esc deletes the whole name, as the screen's help text says; Quit quits.
-const KeyBinding directory_screen_keys[] = {
-    {0x01, clear_dir_name, 0},
-    {0x1C, set_result, RESULT_FORWARD},
-    {0, nullptr, 0},
-};
-
 // The size is chosen with keys as well as with the mouse: the arrows move
 // the choice, the digits pick a box.
 const KeyBinding size_screen_keys[] = {
