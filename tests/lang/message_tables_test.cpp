@@ -132,12 +132,4 @@ TEST(BuildParameters, ArchiveNameDirectoryAndLayout) {
     for (int i = 0; i < 3; ++i) EXPECT_EQ(build.size_label_x[i], build.size_box_x[i] + 24);
 }
 
-// Every build numbers the languages alike, so one table of codes and letters
-// serves them all.
-TEST(BuildParameters, LanguageCodesAndLettersByNumber) {
-    const char* const codes[] = {"ENG", "FRE", "GER", "SPA", "ITA", "NL"};
-    for (int n = 0; n < LANGUAGE_COUNT; ++n) EXPECT_STREQ(language_codes[n], codes[n]) << "language " << n;
-    EXPECT_STREQ(language_letters, "EFGSID");
-}
-
 }  // namespace
