@@ -38,12 +38,13 @@ function(kt_layer_public target name)
 endfunction()
 
 # The layers, from the bottom. The platform shows the installer its services
-# (pc.h) and nothing else; the tools also read CDs by its DOS rules.
-kt_layer_roots(platform platform PUBLIC pc.h)
-kt_layer_roots(platform_dos platform PUBLIC pc.h dos/cp437.h dos/dos_files.h dos/dos_names.h dos/drives.h
-               host/host_fs.h iso/cd_images.h)
-kt_layer_roots(spine spine PUBLIC build.h fatal_error.h screen_note.h state.h text.h)
-kt_layer_roots(gfx gfx PUBLIC display.h font.h input.h text_layout.h widgets.h)
+# (pc.h) and the one ASCII upper-casing, nothing else; the tools also read
+# CDs by its DOS rules and take the DAC's colour levels.
+kt_layer_roots(platform platform PUBLIC pc.h ascii_case.h)
+kt_layer_roots(platform_tools platform PUBLIC pc.h ascii_case.h dos/cp437.h dos/dos_files.h dos/dos_names.h
+               dos/drives.h host/host_fs.h iso/cd_images.h vga/dac_level.h)
+kt_layer_roots(spine spine PUBLIC build.h fatal_error.h message_numbers.h screen_note.h screen_numbers.h state.h text.h)
+kt_layer_roots(gfx gfx PUBLIC display.h font.h input.h palette.h text_layout.h widgets.h)
 kt_layer_roots(lang lang PUBLIC lang.h)
 kt_layer_roots(extract extract PUBLIC archive_format.h decode_engine.h extract.h unpack_driver.h)
 kt_layer_roots(flow flow)

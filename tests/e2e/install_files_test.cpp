@@ -14,6 +14,7 @@
 #include "archive_cases.h"
 #include "archive_kit.h"
 #include "extract/archive_format.h"
+#include "platform/ascii_case.h"
 
 namespace fs = std::filesystem;
 using kit::Bytes;
@@ -107,7 +108,7 @@ std::string dat_text(const Bytes& b) { return std::string(b.begin(), b.end()); }
 std::string expected_install_dat(const Bytes& packed_dat, const std::string& lang_line) {
     std::string out, line;
     for (char ch : dat_text(packed_dat)) {
-        line += ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 32) : ch;
+        line += ascii_upper(ch);
         if (ch == '\n') {
             if (line.find("PATH=") == std::string::npos && line.find("LANGUAGE=") == std::string::npos)
                 out += line;

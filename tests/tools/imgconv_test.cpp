@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "installer_palette.h"
+#include "gfx/palette.h"
 #include "picture.h"
+#include "platform/vga/dac_level.h"
 
 namespace {
 
@@ -40,10 +41,10 @@ TEST(Imgconv, RgbPixelsTakeTheNearestInstallerColour) {
     // Each installer colour exactly, then slightly off.
     std::vector<uint8_t> rgb;
     for (int i = 0; i < 16; ++i)
-        for (int c = 0; c < 3; ++c) rgb.push_back(imgconv::dac_to_8bit(imgconv::installer_palette[i][c]));
+        for (int c = 0; c < 3; ++c) rgb.push_back(kt::dac_level_8bit(installer_palette[i][c]));
     for (int i = 0; i < 16; ++i)
         for (int c = 0; c < 3; ++c) {
-            int v = imgconv::dac_to_8bit(imgconv::installer_palette[i][c]) + (c == 1 ? 3 : -2);
+            int v = kt::dac_level_8bit(installer_palette[i][c]) + (c == 1 ? 3 : -2);
             rgb.push_back(static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255
                                                                    : v));
         }
@@ -96,6 +97,35 @@ TEST(Imgconv, PlanarRowsArePaddedToWholeWords) {
     EXPECT_EQ(byte(3, 0, 2), 0x80);
     EXPECT_EQ(byte(3, 0, 3), 0x00) << "padding";
     for (int p = 0; p < 4; ++p) EXPECT_EQ(byte(p, 1, 0), 0x40) << "plane " << p;
+}
+
+// The pictures' generators write the installer's palette into every PNG
+// they draw; it must be the colours a screenshot shows for the same indexes,
+// or the pictures look other than the screens they end up on.
+TEST(Imgconv, ThePicturesPalettesAreTheColoursScreenshotsShow) {
+    for (const char* name : {"installer/background_tile.png", "installer/banner.png", "flags/uk.png", "flags/france.png",
+                             "flags/spain.png", "flags/italy.png"}) {
+        SCOPED_TRACE(name);
+        std::string path = std::string(KT_ASSETS_DIR) + "/" + name;
+        FILE* f = std::fopen(path.c_str(), "rb");
+        ASSERT_NE(f, nullptr);
+        png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        png_infop info = png_create_info_struct(png);
+        png_init_io(png, f);
+        png_read_info(png, info);
+        png_colorp palette = nullptr;
+        int size = 0;
+        ASSERT_EQ(png_get_PLTE(png, info, &palette, &size), PNG_INFO_PLTE);
+        ASSERT_EQ(size, PALETTE_COLOURS);
+        for (int i = 0; i < PALETTE_COLOURS; ++i) {
+            const uint8_t* dac = installer_palette[i];
+            EXPECT_EQ(palette[i].red, kt::dac_level_8bit(dac[0])) << "colour " << i;
+            EXPECT_EQ(palette[i].green, kt::dac_level_8bit(dac[1])) << "colour " << i;
+            EXPECT_EQ(palette[i].blue, kt::dac_level_8bit(dac[2])) << "colour " << i;
+        }
+        png_destroy_read_struct(&png, &info, nullptr);
+        std::fclose(f);
+    }
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/ascii_case.h"
+
 namespace kt {
 
 // True when `a` and `b` differ at most in the case of ASCII letters.
@@ -29,8 +31,8 @@ bool plain_ascii(std::string_view name);
 // DOS's view of a host name: code page 437, ASCII letters upper case.
 std::string dos_name(const std::string& host_name);
 
-// ASCII letters upper case, every other byte as it is.
-inline char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+// ASCII letters upper case, every other byte as it is (platform/ascii_case.h).
+using ::ascii_upper;
 std::string ascii_upper(std::string name);
 
 }  // namespace kt
