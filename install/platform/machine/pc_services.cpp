@@ -1,5 +1,8 @@
 // The services of pc.h, each handed to the installed machine. File services
 // are safe points: a due timer tick or break key is delivered on entry.
+#include <array>
+#include <cstddef>
+
 #include "platform/machine/machine.h"
 #include "platform/pc.h"
 
@@ -61,28 +64,43 @@ kt::DosFiles& files() {
     m.dos_service_entry();
     return m.files();
 }
-}  // namespace
+
+// A name a service may change, and what the service's success did to it.
+struct NameChange {
+    const char* path;
+    void (*note)(kt::RunLog::Entry*);  // RunLog::made or RunLog::gone
+};
 
 // Each service that changes a name tells the run's log (for the exit
-// report) before and after; the path is resolved once for both.
-uint16_t dos_create(const char* path, uint16_t attributes, dos_handle* handle) {
+// report) before and after; each path is resolved once for both.
+template <size_t N, class Operation>
+uint16_t changing_names(const NameChange (&changes)[N], Operation operation) {
     kt::DosFiles& f = files();
-    kt::ResolvedPath r;
-    const uint16_t found = machine().drives().resolve(path, r);
-    kt::RunLog::Entry* name = machine().run_log().before(found, r);
-    const uint16_t err = f.create(found, r, attributes, handle);
-    if (err == 0) kt::RunLog::made(name);
+    kt::Machine& m = machine();
+    std::array<uint16_t, N> found{};
+    std::array<kt::ResolvedPath, N> resolved;
+    std::array<kt::RunLog::Entry*, N> names{};
+    for (size_t i = 0; i < N; ++i) {
+        found[i] = m.drives().resolve(changes[i].path, resolved[i]);
+        names[i] = m.run_log().before(found[i], resolved[i]);
+    }
+    const uint16_t err = operation(f, found, resolved);
+    if (err == 0)
+        for (size_t i = 0; i < N; ++i) changes[i].note(names[i]);
     return err;
 }
+}  // namespace
+
+uint16_t dos_create(const char* path, uint16_t attributes, dos_handle* handle) {
+    return changing_names({{path, kt::RunLog::made}}, [&](kt::DosFiles& f, const auto& found, const auto& r) {
+        return f.create(found[0], r[0], attributes, handle);
+    });
+}
 uint16_t dos_open(const char* path, uint8_t mode, dos_handle* handle) {
-    kt::DosFiles& f = files();
-    if ((mode & 3) == DOS_OPEN_READ) return f.open(path, mode, handle);
-    kt::ResolvedPath r;
-    const uint16_t found = machine().drives().resolve(path, r);
-    kt::RunLog::Entry* name = machine().run_log().before(found, r);
-    const uint16_t err = f.open(found, r, mode, handle);
-    if (err == 0) kt::RunLog::made(name);
-    return err;
+    if ((mode & 3) == DOS_OPEN_READ) return files().open(path, mode, handle);
+    return changing_names({{path, kt::RunLog::made}}, [&](kt::DosFiles& f, const auto& found, const auto& r) {
+        return f.open(found[0], r[0], mode, handle);
+    });
 }
 uint16_t dos_close(dos_handle handle) { return files().close(handle); }
 uint16_t dos_read(dos_handle handle, void* buffer, uint16_t count, uint16_t* done) {
@@ -92,38 +110,20 @@ uint16_t dos_write(dos_handle handle, const void* buffer, uint16_t count, uint16
     return files().write(handle, buffer, count, done);
 }
 uint16_t dos_delete(const char* path) {
-    kt::DosFiles& f = files();
-    kt::ResolvedPath r;
-    const uint16_t found = machine().drives().resolve(path, r);
-    kt::RunLog::Entry* name = machine().run_log().before(found, r);
-    const uint16_t err = f.remove(found, r);
-    if (err == 0) kt::RunLog::gone(name);
-    return err;
+    return changing_names({{path, kt::RunLog::gone}}, [](kt::DosFiles& f, const auto& found, const auto& r) {
+        return f.remove(found[0], r[0]);
+    });
 }
 uint16_t dos_rename(const char* from, const char* to) {
-    kt::DosFiles& f = files();
-    kt::DosDrives& drives = machine().drives();
-    kt::RunLog& log = machine().run_log();
-    kt::ResolvedPath a, b;
-    const uint16_t found_from = drives.resolve(from, a);
-    kt::RunLog::Entry* old_name = log.before(found_from, a);
-    const uint16_t found_to = drives.resolve(to, b);
-    kt::RunLog::Entry* new_name = log.before(found_to, b);
-    const uint16_t err = f.rename(found_from, a, found_to, b);
-    if (err == 0) {
-        kt::RunLog::gone(old_name);
-        kt::RunLog::made(new_name);
-    }
-    return err;
+    return changing_names({{from, kt::RunLog::gone}, {to, kt::RunLog::made}},
+                          [](kt::DosFiles& f, const auto& found, const auto& r) {
+                              return f.rename(found[0], r[0], found[1], r[1]);
+                          });
 }
 uint16_t dos_mkdir(const char* path) {
-    kt::DosFiles& f = files();
-    kt::ResolvedPath r;
-    const uint16_t found = machine().drives().resolve(path, r);
-    kt::RunLog::Entry* name = machine().run_log().before(found, r);
-    const uint16_t err = f.mkdir(found, r);
-    if (err == 0) kt::RunLog::made(name);
-    return err;
+    return changing_names({{path, kt::RunLog::made}}, [](kt::DosFiles& f, const auto& found, const auto& r) {
+        return f.mkdir(found[0], r[0]);
+    });
 }
 
 uint16_t dos_chdir(const char* path) {
