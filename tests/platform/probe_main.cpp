@@ -21,6 +21,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/ascii_case.h"
 #include "platform/pc.h"
 
 namespace {
@@ -132,7 +133,7 @@ int dos_main(int argc, char** argv) {
             if (!err && arg.size() >= 2 && arg[1] == ':') {
                 Regs r;
                 r.ax = 0x0E00;
-                r.dx = static_cast<uint16_t>((arg[0] & ~0x20) - 'A');
+                r.dx = static_cast<uint16_t>(ascii_upper(arg[0]) - 'A');
                 int86(0x21, r);
             }
             if (err) say("cd error " + std::to_string(err));

@@ -4,14 +4,14 @@
 #include <atomic>
 #include <cstring>
 
+#include "platform/ascii_case.h"
+
 namespace kt::iso {
 namespace {
 
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
-
 bool same_ignoring_case(const std::string& a, const std::string& b) {
     return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return upper(x) == upper(y); });
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return ascii_upper(x) == ascii_upper(y); });
 }
 
 // Whole sectors read straight into the caller's buffer at most at once.

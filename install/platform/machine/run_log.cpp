@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "platform/ascii_case.h"
 #include "platform/dos/drives.h"
 #include "platform/host/host_paths.h"
 
@@ -25,7 +26,7 @@ void append_dos_name(std::string& key, const std::string& host_name) {
             key += dos_name(host_name);
             return;
         }
-    for (char c : host_name) key += c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+    for (char c : host_name) key += ascii_upper(c);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/ascii_case.h"
 #include "platform/host/host_config.h"
 #include "platform/host/host_paths.h"
 #include "platform/iso/cd_images.h"
@@ -34,7 +35,7 @@ std::vector<std::string> split(const std::string& s, char sep) {
 
 int drive_letter(const std::string& s, const char* variable, const std::string& entry) {
     char c = s.size() == 1 ? s[0] : 0;
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    c = ascii_upper(c);
     if (c < 'C' || c > 'Z')
         throw ConfigError(std::string(variable) + ": \"" + entry + "\" does not start with a drive letter C to Z");
     return c - 'A';
@@ -109,7 +110,7 @@ std::vector<DriveEntry> parse_drive_entries(const std::string& value, const std:
         if (seen[d]) throw ConfigError(source + ": drive " + std::string(1, char('A' + d)) + ": is given twice");
         seen[d] = true;
         std::string folder = trim(entry.substr(eq + 1));
-        bool cdrom = folder.size() >= 3 && (folder[0] | 0x20) == 'c' && (folder[1] | 0x20) == 'd' && folder[2] == ':';
+        bool cdrom = folder.size() >= 3 && ascii_upper(folder[0]) == 'C' && ascii_upper(folder[1]) == 'D' && folder[2] == ':';
         if (cdrom) folder = folder.substr(3);
         if (folder.empty()) throw ConfigError(source + ": \"" + entry + "\" names no folder");
         entries.push_back({d, folder, cdrom, source});
