@@ -80,7 +80,7 @@ CdDrive::Found CdDrive::find(const std::string& name) const {
     uint16_t error = drives_.resolve(dos_path(name).c_str(), r);
     f.exists = error == DOSERR_ACCESS_DENIED || (error == 0 && r.exists);
     if (error == DOSERR_ACCESS_DENIED)
-        f.not_file = "a symbolic link stands on its way, which the installer's drives never follow";
+        f.not_file = "it, or a folder on its way, is a symbolic link, which the installer's drives never follow";
     else if (!f.exists)
         f.not_file = "no such file";
     else if (r.is_dir)

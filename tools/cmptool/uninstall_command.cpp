@@ -97,7 +97,7 @@ private:
     bool resolve(const ReportEntry& e, kt::ResolvedPath& r) {
         uint16_t error = drives_.resolve(e.path.c_str(), r);
         if (error == DOSERR_ACCESS_DENIED) {
-            kept(e, shown(e, nullptr), "a symbolic link stands on its way, and none is followed");
+            kept(e, shown(e, nullptr), "it, or a folder on its way, is a symbolic link now, and none is ever followed");
             return false;
         }
         if (error != 0 || !r.exists || r.parts.empty()) {
@@ -159,7 +159,8 @@ private:
                 return;
             }
             if (!S_ISDIR(st.st_mode))
-                return kept(e, where, kind_of(st.st_mode) + " now, where the install made a folder");
+                return kept(e, where,
+                            (S_ISREG(st.st_mode) ? "a file" : kind_of(st.st_mode)) + " now, where the install made a folder");
             std::vector<std::string> left;
             for (const std::string& name : entry.folder_names())
                 if (!gone_paths_.count(where + "/" + name))
