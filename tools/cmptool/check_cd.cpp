@@ -83,7 +83,8 @@ std::unique_ptr<Source> open_on_cd(CdDrive& cd, const std::string& host_name, co
 }
 
 // Every name the archive's files get, as the installer would meet it: a
-// name DOS refuses, or a file where a folder must be made, stops it.
+// name DOS refuses, or a file where a folder must be made, stops it; a name
+// that is not 8.3 is refused here, though the installer would make it.
 struct InstallerNames : FileSink {
     NameTree tree;
     void begin(const ListedEntry& e) override {
@@ -97,15 +98,9 @@ struct InstallerNames : FileSink {
             throw FormatError("entry \"" + e.name + "\" would be refused by the installer: " + problem);
         // DOS of the day could not hold a longer name; the installer makes
         // it all the same, upper case, on the host.
-        for (size_t start = 0;;) {
-            size_t end = e.name.find('\\', start);
-            if (!is_8_3_name(e.name.substr(start, end == std::string::npos ? end : end - start)))
-                throw FormatError("entry \"" + e.name + "\" is not an 8.3 DOS name: the installer would make " +
-                                  kt::ascii_upper(e.name));
-            if (end == std::string::npos)
-                break;
-            start = end + 1;
-        }
+        if (!is_8_3_path(e.name))
+            throw FormatError("entry \"" + e.name + "\" is not an 8.3 DOS name: the installer would make " +
+                              kt::ascii_upper(e.name));
     }
 };
 
