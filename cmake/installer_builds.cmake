@@ -7,6 +7,8 @@
 #   KT_ARCHIVE_LETTERS              every archive letter some build reads
 #   KT_BUILD_<name>_PROGRAM         the program (install, install_de, ...)
 #   KT_BUILD_<name>_GAME            the game's name on the build's CD
+#   KT_BUILD_<name>_FOLDER          the installer's default folder: the
+#                                   game's name in capitals
 #   KT_BUILD_<name>_TITLE           how the tools name the build
 #   KT_BUILD_<name>_DESCRIPTION     the Windows program's description
 #   KT_BUILD_<name>_LETTERS         its archive letters, in language order
@@ -23,6 +25,12 @@ set(KT_ARCHIVE_LETTERS "")
 function(kt_installer_build name program game title description)
   if(NOT ARGN)
     message(FATAL_ERROR "kt_installer_build(${name}): the build has no languages")
+  endif()
+  string(TOUPPER "${game}" folder)
+  string(LENGTH "${folder}" folder_length)
+  if(NOT folder MATCHES "^[A-Z0-9_]+$" OR folder_length GREATER 8)
+    message(FATAL_ERROR "kt_installer_build(${name}): the game's name \"${game}\" is no DOS folder name "
+                        "(1 to 8 letters, digits or _)")
   endif()
   set(letters "")
   set(language_names "")
@@ -44,13 +52,14 @@ function(kt_installer_build name program game title description)
   set(KT_ARCHIVE_LETTERS ${all_letters} PARENT_SCOPE)
   set(KT_BUILD_${name}_PROGRAM ${program} PARENT_SCOPE)
   set(KT_BUILD_${name}_GAME ${game} PARENT_SCOPE)
+  set(KT_BUILD_${name}_FOLDER ${folder} PARENT_SCOPE)
   set(KT_BUILD_${name}_TITLE ${title} PARENT_SCOPE)
   set(KT_BUILD_${name}_DESCRIPTION ${description} PARENT_SCOPE)
   set(KT_BUILD_${name}_LETTERS ${letters} PARENT_SCOPE)
   set(KT_BUILD_${name}_LANGUAGE_NAMES ${language_names} PARENT_SCOPE)
 endfunction()
 
-# For a project other than the root one (the Windows build in autorun/): the
+# For a project other than the root one (the Windows build in windows/): the
 # rows of the root CMakeLists.txt, run here.
 macro(kt_read_installer_builds root_lists)
   file(STRINGS ${root_lists} _kt_rows REGEX "^kt_installer_build\\(.*\\)$")

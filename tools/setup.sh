@@ -48,15 +48,15 @@ fi
 # The normal build (the programs people run) and the sanitizer build. The
 # normal build lays out the CDs from the Windows build's programs below.
 win_programs=()
-[ -f autorun/CMakeLists.txt ] && win_programs=(-DKT_WIN_PROGRAMS="$root/build-win")
+[ -f windows/CMakeLists.txt ] && win_programs=(-DKT_WIN_PROGRAMS="$root/build-win")
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKT_WERROR=ON -DKT_BUILD_TESTS=ON -DKT_BUILD_BENCH=ON \
   "${win_programs[@]}" >/dev/null
 cmake --build build -j"$jobs"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKT_WERROR=ON -DKT_SANITIZE=ON -DKT_BUILD_BENCH=OFF -DKT_DECODE_ZLIB=ON >/dev/null
 cmake --build build-asan -j"$jobs"
 # The Windows programs, cross-built for 32-bit Windows.
-if [ -f autorun/CMakeLists.txt ]; then
-  cmake -S autorun -B build-win -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" -DCMAKE_BUILD_TYPE=Release \
+if [ -f windows/CMakeLists.txt ]; then
+  cmake -S windows -B build-win -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" -DCMAKE_BUILD_TYPE=Release \
     -DKT_WERROR=ON >/dev/null
   cmake --build build-win -j"$jobs"
   # The three CD folders and their images in build-win/cd.

@@ -74,7 +74,7 @@ configure_and_build() {
         cmake --build "$dir" -j"$jobs" --target installers cmptool
       ;;
     mingw)
-      cmake -S autorun -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" "${options[@]}" &&
+      cmake -S windows -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" "${options[@]}" &&
         cmake --build "$dir" -j"$jobs" --target autorun
       ;;
   esac

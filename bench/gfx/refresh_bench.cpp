@@ -11,7 +11,7 @@
 #include "gfx/text_layout.h"
 #include "gfx/widgets.h"
 #include "platform/headless/headless_backend.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 
 namespace {
 

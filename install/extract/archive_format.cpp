@@ -10,6 +10,8 @@
 #include <bit>
 #include <cstring>
 
+#include "platform/ascii_case.h"
+
 uint32_t read_le32(const uint8_t* bytes) {
     return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
            static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
@@ -46,32 +48,29 @@ static bool is_separator(char c) {
     return c == '\\' || c == '/';
 }
 
-static char upper(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+// The devices DOS finds by name; '#' stands for a port's digit, 1 to 9.
+static const char* const dos_devices[] = {"CON", "PRN", "AUX", "NUL", "COM#", "LPT#"};
+
+static bool base_is_device(const char* base, int length, const char* device) {
+    int i = 0;
+    for (; i < length && device[i] != '\0'; ++i) {
+        char c = ascii_upper(base[i]);
+        if (device[i] == '#' ? c < '1' || c > '9' : c != device[i])
+            return false;
+    }
+    return i == length && device[i] == '\0';
 }
 
-// CON, PRN, AUX, NUL, COM1-9, LPT1-9; DOS finds them whatever the extension,
-// and ignores blanks at the end of the base name.
-static bool is_device_name(const char* part, int length) {
+bool is_dos_device_name(const char* part, int length) {
     int base = 0;
     while (base < length && part[base] != '.')
         ++base;
     while (base > 0 && part[base - 1] == ' ')
         --base;
-    char b[4] = {};
-    if (base != 3 && base != 4)
-        return false;
-    for (int i = 0; i < 3; ++i)
-        b[i] = upper(part[i]);
-    static const char* const three[] = {"CON", "PRN", "AUX", "NUL"};
-    if (base == 3) {
-        for (const char* d : three)
-            if (b[0] == d[0] && b[1] == d[1] && b[2] == d[2])
-                return true;
-        return false;
-    }
-    bool port = (b[0] == 'C' && b[1] == 'O' && b[2] == 'M') || (b[0] == 'L' && b[1] == 'P' && b[2] == 'T');
-    return port && part[3] >= '1' && part[3] <= '9';
+    for (const char* device : dos_devices)
+        if (base_is_device(part, base, device))
+            return true;
+    return false;
 }
 
 static bool component_safe(const char* part, int length) {
@@ -79,7 +78,7 @@ static bool component_safe(const char* part, int length) {
         return false;
     if (part[0] == '.' && (length == 1 || (length == 2 && part[1] == '.')))
         return false;
-    return !is_device_name(part, length);
+    return !is_dos_device_name(part, length);
 }
 
 bool entry_name_safe(const char* name) {

@@ -53,6 +53,12 @@ bool dir_size_possible(uint32_t dir_size, uint32_t packed_size);
 // character, no DOS device as a component. Both '\' and '/' separate.
 bool entry_name_safe(const char* name);
 
+// Whether one component of a name (`length` bytes from `part`) names a DOS
+// device: CON, PRN, AUX, NUL, COM1-COM9 or LPT1-LPT9 in any ASCII case.
+// DOS finds them whatever the extension, and ignores blanks at the end of the
+// base name; no file of such a name can be made.
+bool is_dos_device_name(const char* part, int length);
+
 // A file is stored through the running sum when its extension (the text after
 // the last '.' of its last component) begins with an upper-case V.
 bool name_is_filtered(const char* name);

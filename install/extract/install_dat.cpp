@@ -1,14 +1,9 @@
 #include <cstring>
 
 #include "extract/unpack_state.h"
+#include "platform/ascii_case.h"
 #include "spine/fatal_error.h"
 #include "spine/state.h"
-
-static void upper_case(char* text) {
-    for (char* p = text; *p; ++p)
-        if (*p >= 'a' && *p <= 'z')
-            *p = static_cast<char>(*p - 'a' + 'A');
-}
 
 static bool keeps_line(const char* segment) {
     return std::strstr(segment, "PATH=") == nullptr && std::strstr(segment, "LANGUAGE=") == nullptr;
@@ -34,7 +29,7 @@ static bool copy_old_lines(DosStream* out) {
     char line[80];
     bool open_line = false;
     while (dos_fgets(line, sizeof line, old) != nullptr) {
-        upper_case(line);
+        ascii_upper_text(line);
         if (!keeps_line(line))
             continue;
         dos_fputs(line, out);
@@ -53,7 +48,7 @@ static void write_new_dat() {
     if (copy_old_lines(out))
         dos_fputs("\n", out);
     dos_fprintf(out, "PATH=%s\n", source_dir);
-    dos_fprintf(out, "LANGUAGE=%s\n", current_build->language_codes[language_index]);
+    dos_fprintf(out, "LANGUAGE=%s\n", language_codes[language_index]);
     // The close writes what the stream still buffers: a full disk may show
     // only there.
     bool failed = dos_ferror(out) != 0;

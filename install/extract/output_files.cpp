@@ -47,7 +47,7 @@ void write_output(void*, const uint8_t* bytes, uint32_t count) {
         fatal_error(errWriteFile, output_path);
     progress_file_done += count;
     event_turn();
-    if (screen_result != 0)
+    if (screen_result != RESULT_PENDING)
         fatal_error(errAborted, nullptr);
 }
 

@@ -22,7 +22,7 @@ uint32_t progress_total = 0x7FFFFFFF;  // an empty overall bar until the header 
 
 void format_archive_name(char* name, const BuildParameters& build, int16_t language, int16_t size) {
     std::memcpy(name, build.archive_template, sizeof archive_name);
-    name[6] = build.language_letters[language];
+    name[6] = language_letters[language];
     name[7] = static_cast<char>('1' + size);
 }
 

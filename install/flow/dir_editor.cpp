@@ -1,17 +1,25 @@
-// The directory screen's name editor: one key per event turn, the caret
-// blinking with the timer.
+// The directory screen's name editor and its key list: one key per event
+// turn, the caret blinking with the timer.
 #include <cstring>
 
 #include "flow/screens.h"
 #include "gfx/display.h"
 #include "gfx/font.h"
 #include "gfx/input.h"
+#include "platform/ascii_case.h"
 #include "spine/state.h"
 
-extern int16_t cursor_pos;
+int16_t cursor_pos;
 int16_t cursor_shown;
 int16_t name_edited;
 int16_t overwrite_mode;
+
+// Esc deletes the whole name, as the screen's help text says; Quit quits.
+const KeyBinding directory_screen_keys[] = {
+    {0x01, clear_dir_name, 0},
+    {0x1C, set_result, RESULT_FORWARD},
+    {0, nullptr, 0},
+};
 
 namespace {
 
@@ -76,7 +84,7 @@ void type_char(uint8_t ch) {
         for (int i = NAME_MAX - 1; i > cursor_pos; --i) n[i] = n[i - 1];
         n[NAME_MAX] = '\0';
     }
-    n[cursor_pos] = static_cast<char>(ch >= 'a' && ch <= 'z' ? ch - 'a' + 'A' : ch);
+    n[cursor_pos] = ascii_upper(static_cast<char>(ch));
     ++cursor_pos;
 }
 

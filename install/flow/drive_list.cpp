@@ -9,7 +9,7 @@ void format_drive_line(char* out, const DriveInfo* drive) {
     char total[16], free[16];
     format_thousands(total, static_cast<int32_t>(drive->total_bytes / 1048576));
     format_thousands(free, static_cast<int32_t>(drive->free_bytes / 1024 + 1));
-    format_text(out, 120, messages[8], 'A' + drive->drive, total, free);
+    format_text(out, 120, messages[MSG_DRIVE_LINE], 'A' + drive->drive, total, free);
 }
 
 void draw_drive_line(ListItem item, int16_t x, int16_t y, int16_t max_chars, uint8_t colour,

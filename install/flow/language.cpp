@@ -22,8 +22,8 @@ bool dos_knows_country() {
 }
 
 void set_labels() {
-    quit_button.data = messages[1];
-    continue_button.data = messages[2];
+    quit_button.data = messages[MSG_QUIT];
+    continue_button.data = messages[MSG_CONTINUE];
 }
 
 }  // namespace

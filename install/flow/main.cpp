@@ -17,7 +17,7 @@ namespace {
 
 void run_screens() {
     do {
-        screen_result = 0;
+        screen_result = RESULT_PENDING;
         install_keys(global_keys);
         enter_screen(current_screen);
         refresh_screen();
@@ -25,13 +25,13 @@ void run_screens() {
         // it: a key pressed during the installation is handled here.
         do {
             event_turn();
-        } while (screen_result == 0);
-        if (screen_result == 2)
-            current_screen = 0;
+        } while (screen_result == RESULT_PENDING);
+        if (screen_result == RESULT_BACK_TO_DRIVES)
+            current_screen = SCREEN_DRIVES;
         else
             ++current_screen;
         idle_hooks = nullptr;
-    } while (screen_result > 0 && current_screen < 5);
+    } while (screen_result > 0 && current_screen < SCREEN_COUNT);
 }
 
 }  // namespace
@@ -61,18 +61,18 @@ int dos_main(int argc, char** argv) {
     survey_drives();
     if (drive_count == 0) fatal_error(errNoDrive, nullptr);
 
-    current_screen = 0;
+    current_screen = SCREEN_DRIVES;
     layout_widgets();
     if (drive_count == 1) {
         drop_drives_button();
         // With nothing to choose, the fixed-language builds skip the drive
         // screen; the international build keeps it for the language.
-        if (!offers_language_choice(*current_build)) current_screen = 1;
+        if (!offers_language_choice(*current_build)) current_screen = SCREEN_DIRECTORY;
     }
     if (offers_language_choice(*current_build)) layout_language_buttons();
     play_opening();
     run_screens();
     graphics_close();
-    enter_dir(current_screen >= 5 ? dest_dir : start_dir);
+    enter_dir(current_screen >= SCREEN_COUNT ? dest_dir : start_dir);
     return 0;
 }

@@ -24,10 +24,10 @@ int16_t message_dialog(const char* label) {
     dialog_button.next = nullptr;
     screen_layer.widgets = &dialog_button;
     refresh_screen();
-    screen_result = 0;
+    screen_result = RESULT_PENDING;
     do {
         event_turn();
-    } while (screen_result == 0);
+    } while (screen_result == RESULT_PENDING);
     screen_layer.paint = saved_paint;
     screen_layer.widgets = saved_widgets;
     refresh_screen();

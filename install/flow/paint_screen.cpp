@@ -10,6 +10,7 @@
 #include "gfx/display.h"
 #include "gfx/font.h"
 #include "gfx/text_layout.h"
+#include "spine/screen_note.h"
 #include "spine/state.h"
 #include "spine/text.h"
 
@@ -17,7 +18,7 @@ namespace {
 
 bool report_pending = false;
 
-const char* const screen_names[] = {
+const char* const screen_names[SCREEN_COUNT] = {
     "drive selection",
     "directory",
     "install size",
@@ -31,14 +32,14 @@ void paint_drive_screen() {
         const Image* flag = current_build->flags[language_buttons[i].arg];
         if (flag) blit_image(flag, language_buttons[i].x, language_buttons[i].y);
     }
-    format_text(panel_text, sizeof panel_text, messages[19]);
+    format_text(panel_text, sizeof panel_text, messages[MSG_HELP_DRIVES]);
 }
 
 void paint_directory_screen() {
     sunken_box(64, 278, 512, 16, 8);
     draw_drive_line(&drive_list[selected_drive], 80, 282, 60, 15, 255);
     draw_dir_field();
-    format_text(panel_text, sizeof panel_text, messages[20], dest_dir[0], current_build->default_dir_name);
+    format_text(panel_text, sizeof panel_text, messages[MSG_HELP_DIRECTORY], dest_dir[0], current_build->default_dir_name);
 }
 
 // "Your system" against "Minimum": the chosen drive's free space in red
@@ -48,7 +49,7 @@ void paint_disk_figures() {
         int16_t x = static_cast<int16_t>(208 + 200 * k);
         sunken_box(x, 262, 200, 34, 0);
         raised_box(x, 251, 200, 13, 3);
-        const char* heading = messages[14 + k];
+        const char* heading = messages[MSG_YOUR_SYSTEM + k];
         draw_text(heading, static_cast<int16_t>(x + 100 - 4 * static_cast<int16_t>(std::strlen(heading))), 254, 17,
                   15, 255);
         uint32_t value = k == 0 ? free_space : required_space;
@@ -58,9 +59,9 @@ void paint_disk_figures() {
         draw_text(figure, static_cast<int16_t>(x + 160 - 8 * static_cast<int16_t>(std::strlen(figure))), 275, 13,
                   value < required_space ? 3 : 15, 255);
     }
-    const char* row = messages[18];
+    const char* row = messages[MSG_DISK_FREE_SPACE];
     draw_text(row, static_cast<int16_t>(200 - 8 * static_cast<int16_t>(std::strlen(row))), 275, 23, 10, 255);
-    const char* path_label = messages[9];
+    const char* path_label = messages[MSG_INSTALL_TO];
     draw_text(path_label, static_cast<int16_t>(192 - 8 * static_cast<int16_t>(std::strlen(path_label))), 306, 22, 10,
               255);
 }
@@ -68,17 +69,17 @@ void paint_disk_figures() {
 void paint_size_screen() {
     draw_size_labels();
     paint_disk_figures();
-    format_text(panel_text, sizeof panel_text, messages[21]);
+    format_text(panel_text, sizeof panel_text, messages[MSG_HELP_SIZE]);
 }
 
 void paint_installation_screen() {
     forget_progress_picture();
     draw_progress();
-    format_text(panel_text, sizeof panel_text, messages[22]);
+    format_text(panel_text, sizeof panel_text, messages[MSG_HELP_INSTALLING]);
 }
 
 void paint_finished_screen() {
-    format_text(panel_text, sizeof panel_text, messages[23], dest_dir[0], dest_dir + 2);
+    format_text(panel_text, sizeof panel_text, messages[MSG_HELP_FINISHED], dest_dir[0], dest_dir + 2);
 }
 
 void report_widget_labels() {
@@ -93,22 +94,25 @@ void report_widget_labels() {
 }
 
 void report_screen() {
+    const char* name = current_screen >= 0 && current_screen < SCREEN_COUNT ? screen_names[current_screen] : "?";
+    // The installation works on its own: it only looks at the keys now and
+    // then for an abort.
+    note_screen(current_screen, name, current_screen != 3);
     char heading[48];
-    std::snprintf(heading, sizeof heading, "== Screen %d: %s ==", current_screen,
-                  current_screen >= 0 && current_screen < 5 ? screen_names[current_screen] : "?");
+    std::snprintf(heading, sizeof heading, "== Screen %d: %s ==", current_screen, name);
     console_line(heading);
     console_panel(panel_text);
     char line[120];
-    if (current_screen == 0) {
+    if (current_screen == SCREEN_DRIVES) {
         for (int16_t i = 0; i < drive_count; ++i) {
             format_drive_line(line, &drive_list[i]);
             console_write(i == selected_drive ? "> " : "  ");
             console_line(line);
         }
-    } else if (current_screen == 1) {
+    } else if (current_screen == SCREEN_DIRECTORY) {
         console_line(dest_dir);
-    } else if (current_screen == 2) {
-        std::snprintf(line, sizeof line, "%s %s", messages[9], dest_dir);
+    } else if (current_screen == SCREEN_SIZE) {
+        std::snprintf(line, sizeof line, "%s %s", messages[MSG_INSTALL_TO], dest_dir);
         console_line(line);
     }
     report_widget_labels();
@@ -126,19 +130,19 @@ void paint_screen(Layer*) {
                static_cast<int16_t>(message_window.width + 16), static_cast<int16_t>(message_window.height + 16),
                text_bg);
     switch (current_screen) {
-    case 0:
+    case SCREEN_DRIVES:
         paint_drive_screen();
         break;
-    case 1:
+    case SCREEN_DIRECTORY:
         paint_directory_screen();
         break;
-    case 2:
+    case SCREEN_SIZE:
         paint_size_screen();
         break;
-    case 3:
+    case SCREEN_INSTALLING:
         paint_installation_screen();
         break;
-    case 4:
+    case SCREEN_FINISHED:
         paint_finished_screen();
         break;
     default:

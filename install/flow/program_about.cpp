@@ -6,6 +6,7 @@
 #include "extract/extract.h"
 #include "lang/lang.h"
 #include "platform/pc.h"
+#include "spine/state.h"
 
 namespace {
 
@@ -65,5 +66,11 @@ const char installer_exit_codes[] =
 
 }  // namespace
 
-extern const DosProgramAbout dos_program_about = {installer_title, installer_help, installer_exit_codes, false,
-                                                  installer_archive};
+extern const DosProgramAbout dos_program_about = {
+    .title = installer_title,
+    .help = installer_help,
+    .exit_codes = installer_exit_codes,
+    .takes_arguments = false,
+    .own_file = installer_archive,
+    .screens = SCREEN_COUNT,
+};

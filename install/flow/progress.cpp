@@ -6,6 +6,7 @@
 #include "flow/screens.h"
 #include "gfx/display.h"
 #include "gfx/font.h"
+#include "platform/ascii_case.h"
 #include "spine/state.h"
 
 namespace {
@@ -112,9 +113,7 @@ void forget_progress_picture() {
 void draw_progress() {
     ProgressPicture& page = drawn_here();
     output_path[sizeof output_path - 1] = '\0';
-    for (char* c = output_path; *c; ++c) {
-        if (*c >= 'a' && *c <= 'z') *c = static_cast<char>(*c - 'a' + 'A');
-    }
+    ascii_upper_text(output_path);
     int16_t x = static_cast<int16_t>(320 - 4 * static_cast<int16_t>(std::strlen(output_path)));
     if (x <= 16) x = 16;
     bool new_name = x != page.name_x || std::strcmp(output_path, page.name) != 0;

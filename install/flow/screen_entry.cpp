@@ -8,8 +8,6 @@
 #include "gfx/text_layout.h"
 #include "spine/state.h"
 
-int16_t cursor_pos;
-
 namespace {
 
 IdleHook dir_editor_hook = {nullptr, dir_editor};
@@ -17,7 +15,7 @@ IdleHook dir_editor_hook = {nullptr, dir_editor};
 void enter_drive_screen() {
     install_keys(offers_language_choice(*current_build) ? drive_screen_keys : drive_screen_keys_fixed);
     screen_layer.widgets = language_button_count > 0 ? &language_buttons[0] : &drive_list_widget;
-    continue_button.data = messages[2];
+    continue_button.data = messages[MSG_CONTINUE];
     set_message_panel(24, 88, 592, 96);
 }
 
@@ -37,8 +35,8 @@ void enter_directory_screen() {
 }
 
 void enter_size_screen() {
-    drives_button.data = messages[5];
-    continue_button.data = messages[4];
+    drives_button.data = messages[MSG_DRIVES];
+    continue_button.data = messages[MSG_INSTALL];
     set_message_panel(24, 88, 592, 112);
     screen_layer.widgets = &size_boxes[0];
     select_size(0);
@@ -55,7 +53,7 @@ void drop_trailing_backslashes() {
 
 void enter_installation_screen() {
     set_message_panel(24, 88, 592, 174);
-    bottom_button.data = messages[3];
+    bottom_button.data = messages[MSG_ABORT];
     screen_layer.widgets = &bottom_button;
     drop_trailing_backslashes();
     make_dir_path(dest_dir);
@@ -63,12 +61,12 @@ void enter_installation_screen() {
     enter_dir(source_dir);
     run_install(draw_progress);
     output_path[0] = '\0';
-    if (screen_result >= 0) screen_result = 1;
+    if (screen_result >= 0) screen_result = RESULT_FORWARD;
 }
 
 void enter_finished_screen() {
     set_message_panel(24, 88, 592, 222);
-    bottom_button.data = messages[0];
+    bottom_button.data = messages[MSG_OK];
     screen_layer.widgets = &bottom_button;
 }
 
@@ -77,19 +75,19 @@ void enter_finished_screen() {
 void enter_screen(int16_t screen) {
     screen_changed();
     switch (screen) {
-    case 0:
+    case SCREEN_DRIVES:
         enter_drive_screen();
         break;
-    case 1:
+    case SCREEN_DIRECTORY:
         enter_directory_screen();
         break;
-    case 2:
+    case SCREEN_SIZE:
         enter_size_screen();
         break;
-    case 3:
+    case SCREEN_INSTALLING:
         enter_installation_screen();
         break;
-    case 4:
+    case SCREEN_FINISHED:
         enter_finished_screen();
         break;
     default:

@@ -14,11 +14,11 @@ uint8_t drive_colour(int16_t index) { return index == selected_drive ? 15 : 7; }
 
 }  // namespace
 
-Widget quit_button = {nullptr, 64, 322, 128, 16, BUTTON_FLAGS, WIDGET_PLAIN, nullptr, set_result, -1, 0, 3};
-Widget continue_button = {&quit_button, 448, 322, 128, 16, BUTTON_FLAGS, WIDGET_PLAIN, nullptr, set_result, 1, 0, 3};
-Widget drives_button = {&continue_button, 256, 322, 128, 16, BUTTON_FLAGS, WIDGET_PLAIN, nullptr, set_result, 2, 0, 3};
-Widget bottom_button = {nullptr, 256, 322, 128, 16, BUTTON_FLAGS, WIDGET_PLAIN, nullptr, set_result, 1, 0, 3};
-Widget dialog_button = {nullptr, 256, 245, 128, 16, BUTTON_FLAGS, WIDGET_PLAIN, nullptr, set_result, -1, 0, 3};
+Widget quit_button = {nullptr, 64, 322, 128, 16, BUTTON_FLAGS, WIDGET_PLAIN, nullptr, set_result, RESULT_QUIT, 0, 3};
+Widget continue_button = {&quit_button, 448, 322, 128, 16, BUTTON_FLAGS, WIDGET_PLAIN, nullptr, set_result, RESULT_FORWARD, 0, 3};
+Widget drives_button = {&continue_button, 256, 322, 128, 16, BUTTON_FLAGS, WIDGET_PLAIN, nullptr, set_result, RESULT_BACK_TO_DRIVES, 0, 3};
+Widget bottom_button = {nullptr, 256, 322, 128, 16, BUTTON_FLAGS, WIDGET_PLAIN, nullptr, set_result, RESULT_FORWARD, 0, 3};
+Widget dialog_button = {nullptr, 256, 245, 128, 16, BUTTON_FLAGS, WIDGET_PLAIN, nullptr, set_result, RESULT_QUIT, 0, 3};
 
 Widget path_field = {&drives_button, 208, 301, 416, 16, WF_SUNKEN | WF_BOTH_PAGES | WF_REDRAW | WF_LABEL | WF_BOX,
                      WIDGET_PLAIN, dest_dir, nullptr, 0, 8, 8};
@@ -45,8 +45,8 @@ int16_t language_button_count;
 Layer screen_layer = {nullptr, paint_screen, nullptr, 0, 0, 640, 350};
 
 const KeyBinding global_keys[] = {
-    {0x01, set_result, -1},
-    {0x1C, set_result, 1},
+    {0x01, set_result, RESULT_QUIT},
+    {0x1C, set_result, RESULT_FORWARD},
     {0, nullptr, 0},
 };
 
@@ -55,23 +55,16 @@ const KeyBinding drive_screen_keys[] = {
     {0x50, move_drive, 1},
     {0x4B, cycle_language, -1},
     {0x4D, cycle_language, 1},
-    {0x01, set_result, -1},
-    {0x1C, set_result, 1},
+    {0x01, set_result, RESULT_QUIT},
+    {0x1C, set_result, RESULT_FORWARD},
     {0, nullptr, 0},
 };
 
 const KeyBinding drive_screen_keys_fixed[] = {
     {0x48, move_drive, -1},
     {0x50, move_drive, 1},
-    {0x01, set_result, -1},
-    {0x1C, set_result, 1},
-    {0, nullptr, 0},
-};
-
-// Esc deletes the whole name, as the screen's help text says; Quit quits.
-const KeyBinding directory_screen_keys[] = {
-    {0x01, clear_dir_name, 0},
-    {0x1C, set_result, 1},
+    {0x01, set_result, RESULT_QUIT},
+    {0x1C, set_result, RESULT_FORWARD},
     {0, nullptr, 0},
 };
 
@@ -85,8 +78,8 @@ const KeyBinding size_screen_keys[] = {
     {0x02, choose_size, 0},
     {0x03, choose_size, 1},
     {0x04, choose_size, 2},
-    {0x01, set_result, -1},
-    {0x1C, set_result, 1},
+    {0x01, set_result, RESULT_QUIT},
+    {0x1C, set_result, RESULT_FORWARD},
     {0, nullptr, 0},
 };
 

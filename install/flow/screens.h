@@ -24,7 +24,7 @@ extern Layer screen_layer;
 extern const KeyBinding global_keys[];
 extern const KeyBinding drive_screen_keys[];
 extern const KeyBinding drive_screen_keys_fixed[];  // builds without a language choice
-extern const KeyBinding directory_screen_keys[];
+extern const KeyBinding directory_screen_keys[];    // dir_editor.cpp, with the editor
 extern const KeyBinding size_screen_keys[];
 
 // Build geometry into the widget records, and the drive count into the list.
@@ -61,6 +61,13 @@ void draw_bar(int16_t y, uint32_t done, uint32_t total);
 // The progress display draws only what changed on each page since it last
 // drew there; after anything else has drawn over it, it must forget that.
 void forget_progress_picture();
+// The directory screen's name editor; the name is dest_dir after "X:\".
+// cursor_pos is the caret's place in the name (set on entering the screen);
+// cursor_shown 0 hidden, 8 shown by the blink, 1 shown after a key. Once a
+// key has moved the caret or changed the name, name_edited is set and typing
+// no longer replaces the name; overwrite_mode is Insert's switch. Both last
+// for the whole run.
+extern int16_t cursor_pos, cursor_shown, name_edited, overwrite_mode;
 void dir_editor();
 void clear_dir_name(int16_t);
 void draw_dir_field();

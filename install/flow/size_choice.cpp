@@ -32,7 +32,7 @@ void draw_size_labels() {
     for (int i = 0; i < 3; ++i) {
         char label[64], number[16];
         format_thousands(number, static_cast<int32_t>(size_bytes[i] / 1024));
-        format_text(label, sizeof label, "%s%s%s", messages[10 + i], number, messages[13]);
+        format_text(label, sizeof label, "%s%s%s", messages[MSG_SIZE_MINIMUM + i], number, messages[MSG_KB]);
         draw_text(label, current_build->size_label_x[i], 233, 40, 15, 255);
     }
 }

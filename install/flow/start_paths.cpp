@@ -2,17 +2,12 @@
 
 #include <cstring>
 
+#include "platform/ascii_case.h"
 #include "platform/pc.h"
 #include "spine/state.h"
 #include "spine/text.h"
 
 namespace {
-
-void upper_case(char* text) {
-    for (; *text; ++text) {
-        if (*text >= 'a' && *text <= 'z') *text = static_cast<char>(*text - 'a' + 'A');
-    }
-}
 
 void copy_path(char* out, const char* text) { copy_text(out, text, PATH_SIZE); }
 void append_path(char* out, const char* text) { append_text(out, text, PATH_SIZE); }
@@ -30,12 +25,12 @@ void read_start_dir() {
     start_dir[2] = '\\';
     start_dir[3] = '\0';
     append_path(start_dir, dir);
-    upper_case(start_dir);
+    ascii_upper_text(start_dir);
 }
 
 void program_dir(char* out, const char* program_path) {
     copy_path(out, program_path);
-    upper_case(out);
+    ascii_upper_text(out);
     char* cut = std::strrchr(out, '\\');
     if (cut == nullptr) return;
     if (cut == out + 2 && out[1] == ':') ++cut;
@@ -51,7 +46,7 @@ void read_source_dir(const char* program_path) {
     } else {
         // A relative path names a file below the current directory of its
         // drive; only the start drive's directory is known here.
-        if (has_drive && (rest[0] & ~0x20) != start_dir[0]) {
+        if (has_drive && ascii_upper(rest[0]) != start_dir[0]) {
             full[0] = rest[0];
             full[1] = ':';
             full[2] = '\\';

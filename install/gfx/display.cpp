@@ -3,6 +3,7 @@
 
 #include "gfx/input.h"
 #include "gfx/interrupts.h"
+#include "gfx/palette.h"
 #include "gfx/vga_regs.h"
 
 uint16_t draw_page = PAGE0_SEGMENT;
@@ -26,59 +27,6 @@ namespace {
 // the border colour.
 const uint8_t palette_registers[17] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0};
 
-// 6-bit red, green, blue of colours 0-15: reds, greys, greens, then the
-// black, yellow, green, red, blue and white the screens pick out.
-const uint8_t dac_colours[16 * 3] = {
-    19,
-    0,
-    0,
-    27,
-    0,
-    0,
-    36,
-    0,
-    0,
-    45,
-    0,
-    0,
-    15,
-    15,
-    15,
-    25,
-    25,
-    25,
-    36,
-    36,
-    36,
-    47,
-    47,
-    47,
-    0,
-    30,
-    22,
-    0,
-    43,
-    32,
-    0,
-    0,
-    0,
-    63,
-    63,
-    0,
-    0,
-    52,
-    0,
-    63,
-    0,
-    0,
-    0,
-    0,
-    63,
-    63,
-    63,
-    63,
-};
-
 // Vectors as they were before graphics_open, put back by graphics_close.
 isr_t saved_timer, saved_critical, saved_ctrl_c, saved_ctrl_break;
 // Only vectors that were really taken over are put back.
@@ -91,8 +39,8 @@ void load_palette() {
     r = Regs{};
     r.ax = 0x1012;
     r.bx = 0;
-    r.cx = 16;
-    int86x(0x10, r, const_cast<uint8_t*>(dac_colours));
+    r.cx = PALETTE_COLOURS;
+    int86x(0x10, r, const_cast<uint8_t*>(&installer_palette[0][0]));
 }
 
 // Eight pixels of each colour in the unseen part of both pages; text with a

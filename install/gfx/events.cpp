@@ -4,6 +4,7 @@
 #include "gfx/interrupts.h"
 #include "gfx/widgets.h"
 #include "platform/pc.h"
+#include "spine/screen_numbers.h"
 
 uint16_t last_key_char = 0, last_key_scan = 0;
 IdleHook* idle_hooks = nullptr;
@@ -50,7 +51,7 @@ void event_turn() {
     for (IdleHook* hook = idle_hooks; hook; hook = hook->next) hook->run();
 }
 
-void break_isr(IntFrame&) { screen_result = -3; }
+void break_isr(IntFrame&) { screen_result = RESULT_BREAK; }
 
 // Ignore: the DOS call that met the error returns to its caller.
 void critical_error_isr(IntFrame& frame) { frame.r.ax = static_cast<uint16_t>(frame.r.ax & 0xFF00); }

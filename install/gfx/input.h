@@ -24,10 +24,10 @@ extern volatile int8_t pointer_hidden;
 extern uint16_t last_key_char, last_key_scan;
 extern IdleHook* idle_hooks;
 
-// The answer of the current screen or dialog, which every wait runs
-// event_turn for: 0 pending, 1 forward, 2 back to the drives, -1 quit, -3
-// break key (during the installation any other value is an abort). Written by
-// the break handlers too, so every wait reads it from memory.
+// The answer of the current screen or dialog, a ScreenResult
+// (spine/screen_numbers.h), which every wait runs event_turn for (during the
+// installation any answer but RESULT_PENDING is an abort). Written by the
+// break handlers too, so every wait reads it from memory.
 extern volatile int16_t screen_result;
 // A key or widget action that answers the screen with `value`.
 void set_result(int16_t value);

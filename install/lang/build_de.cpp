@@ -2,14 +2,12 @@
 #include "lang/tables.h"
 
 const BuildParameters build_parameters = {
-    {nullptr, nullptr, german_messages, nullptr, nullptr, nullptr},
-    {"ENG", "FRE", "GER", "SPA", "ITA", nullptr},
-    "EFGSI",
-    {},
-    "KESTR_Gd.CMP",
-    "ORLAVEN",
-    {128, 240, 384, 72},
-    {64, 240, 416},
-    {48, 224, 544, 24},
-    {88, 264, 440},
+    .language_tables = {nullptr, nullptr, german_messages, nullptr, nullptr, nullptr},
+    .flags = {},
+    .archive_template = "KESTR_Gd.CMP",
+    .default_dir_name = KT_BUILD_FOLDER,  // the row's game name in capitals
+    .drive_list_rect = {128, 240, 384, 72},
+    .size_box_x = {64, 240, 416},
+    .size_band_rect = {48, 224, 544, 24},
+    .size_label_x = {88, 264, 440},
 };

@@ -3,14 +3,12 @@
 #include "lang/tables.h"
 
 const BuildParameters build_parameters = {
-    {english_messages, french_messages, nullptr, spanish_messages, italian_messages, nullptr},
-    {"ENG", "FRE", "GER", "SPA", "ITA", nullptr},
-    "EFGSI",
-    {flag_english, flag_french, nullptr, flag_spanish, flag_italian, nullptr},
-    "KESTR_Ed.CMP",
-    "KESTRANE",
-    {64, 240, 512, 72},
-    {64, 240, 416},
-    {48, 224, 544, 24},
-    {88, 264, 440},
+    .language_tables = {english_messages, french_messages, nullptr, spanish_messages, italian_messages, nullptr},
+    .flags = {flag_english, flag_french, nullptr, flag_spanish, flag_italian, nullptr},
+    .archive_template = "KESTR_Ed.CMP",
+    .default_dir_name = KT_BUILD_FOLDER,  // the row's game name in capitals
+    .drive_list_rect = {64, 240, 512, 72},
+    .size_box_x = {64, 240, 416},
+    .size_band_rect = {48, 224, 544, 24},
+    .size_label_x = {88, 264, 440},
 };

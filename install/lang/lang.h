@@ -4,7 +4,6 @@
 #pragma once
 
 #include "spine/build.h"
-
-inline constexpr int MESSAGE_COUNT = 34;
+#include "spine/message_numbers.h"
 
 extern const BuildParameters build_parameters;

@@ -168,6 +168,23 @@ int dos_ferror(DosStream* stream);
 int dos_feof(DosStream* stream);
 int dos_fclose(DosStream* stream);
 
+// -------------------------------------------------------- the screen watcher
+
+// INT 2Fh AH=C0h, the multiplex service of a resident watcher (a screen
+// reader, a test harness) that the platform stands in for: AL=00h checks
+// that one listens (AL = FFh then); AL=01h tells it what the program shows
+// now, the note at ES:DX (copied before the call returns). The headless
+// back end's script, its report and its waits take the screen from here,
+// never from what the program prints.
+struct DosScreenNote {
+    int16_t screen;    // 0 up: the program's screen; DOS_NOTE_MESSAGE: a message box over it
+    uint8_t waits;     // 1: it waits for the user's answer; 0: it works, looking at the keys now and then
+    const char* name;  // how the program's console heading names it
+    const char* text;  // a message's own text, one line; null for a screen
+};
+inline constexpr int16_t DOS_NOTE_MESSAGE = -1;
+inline constexpr uint8_t DOS_WATCHER_MULTIPLEX = 0xC0;
+
 // ------------------------------------------------------ program entry point
 
 // The platform owns the host's main(); it sets up the virtual PC and calls
@@ -186,5 +203,8 @@ struct DosProgramAbout {
     // The n-th (from 0) name of a file the program reads from its own
     // folder, the CD's archives; null past the last.
     const char* (*own_file)(int n);
+    // How many screens it notes (DosScreenNote), numbered from 0: what an
+    // input script's blocks may name.
+    int screens;
 };
 extern const DosProgramAbout dos_program_about;

@@ -15,14 +15,15 @@ enum : int16_t {
 };
 inline constexpr int LANGUAGE_COUNT = 6;
 
+// By language number, the same in every build: the code written after
+// LANGUAGE= in install.dat and the letter put into the archive's name.
+inline constexpr const char* language_codes[LANGUAGE_COUNT] = {"ENG", "FRE", "GER", "SPA", "ITA", "NL"};
+inline constexpr char language_letters[LANGUAGE_COUNT + 1] = "EFGSID";
+
 struct BuildParameters {
     // By language number: the message table, null for a language the build
     // does not carry.
     const char* const* language_tables[LANGUAGE_COUNT];
-    // By language number: the code written after LANGUAGE= in install.dat
-    // and the letter put into the archive's name.
-    const char* language_codes[LANGUAGE_COUNT];
-    char language_letters[LANGUAGE_COUNT + 1];
     // By language number: the 64x32 picture (gfx Image format) on the
     // language's button, null where it has none.
     const uint8_t* flags[LANGUAGE_COUNT];
@@ -58,7 +59,7 @@ constexpr int16_t first_language(const BuildParameters& build) {
 constexpr bool archive_letters_are(const BuildParameters& build, const char* letters) {
     for (int n = 0; n < LANGUAGE_COUNT; ++n) {
         if (!carries_language(build, n)) continue;
-        if (*letters != build.language_letters[n]) return false;
+        if (*letters != language_letters[n]) return false;
         ++letters;
     }
     return *letters == '\0';

@@ -6,11 +6,12 @@
 #include <cstdint>
 
 #include "spine/build.h"
+#include "spine/message_numbers.h"
+#include "spine/screen_numbers.h"
 
 inline constexpr int PATH_SIZE = 80;
 
-// 0 drive selection, 1 directory, 2 install size, 3 installation,
-// 4 finished, 5 after the last screen.
+// A ScreenNumber: the screen shown, SCREEN_COUNT after the last.
 extern int16_t current_screen;
 extern char start_dir[PATH_SIZE];   // the DOS current directory at start
 extern char source_dir[PATH_SIZE];  // the program's directory, where the archives lie
@@ -19,7 +20,7 @@ extern char panel_text[4096];       // the text of the message panel
 extern int16_t install_size;        // 0 Minimum, 1 Normal, 2 Large
 
 extern const BuildParameters* current_build;
-// The current language's message table and number; the language code above
-// sets both.
+// The current language's message table (indexed by MessageNumber) and
+// number; the language code above sets both.
 extern const char* const* messages;
 extern int16_t language_index;

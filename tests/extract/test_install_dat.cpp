@@ -1,6 +1,6 @@
-// install.dat after an install, for the build this executable links
-// (KT_STANDIN_BUILD 0 international, 1 German, 2 Dutch): the archive letter
-// the build looks for and the PATH and LANGUAGE lines it writes.
+// install.dat after an install, for the build this executable links (its
+// cases, tests/lang/cases_<build>.cpp): the archive letter the build looks
+// for and the PATH and LANGUAGE lines it writes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "archive_kit.h"
+#include "build_cases.h"
 #include "extract/extract.h"
 #include "lang/lang.h"
 #include "platform_pc.h"
@@ -20,18 +21,10 @@ using kit::Bytes;
 
 namespace {
 
-#if KT_STANDIN_BUILD == 1
-const char* const ARCHIVE = "KESTR_G1.CMP";
-const std::string LANG_LINE = "LANGUAGE=GER\r\n";
-#elif KT_STANDIN_BUILD == 2
-const char* const ARCHIVE = "KESTR_D1.CMP";
-const std::string LANG_LINE = "LANGUAGE=NL\r\n";
-#elif KT_STANDIN_BUILD == 0
-const char* const ARCHIVE = "KESTR_E1.CMP";
-const std::string LANG_LINE = "LANGUAGE=ENG\r\n";
-#else
-#error "a build of the root list without its cases here"
-#endif
+// The tests run in the build's first language.
+std::string language_line(const CarriedLanguage& language) { return std::string("LANGUAGE=") + language.code + "\r\n"; }
+const char* const ARCHIVE = build_cases.carried[0].archive;
+const std::string LANG_LINE = language_line(build_cases.carried[0]);
 const std::string PATH_LINE = "PATH=D:\\\r\n";
 
 struct Case {
@@ -112,27 +105,19 @@ TEST(InstallDat, PathIsTheSourceDirectory) {
     EXPECT_EQ(file_text(r.dir() / "INSTALL.DAT"), "PATH=D:\\CD\\GAME\r\n" + LANG_LINE);
 }
 
-#if KT_STANDIN_BUILD == 0
-TEST(InstallDat, LanguageCodeFollowsTheCurrentLanguage) {
-    struct Lang {
-        int16_t index;
-        const char* archive;
-        const char* line;
-    } langs[] = {{LANG_FRENCH, "KESTR_F1.CMP", "LANGUAGE=FRE\r\n"},
-                 {LANG_SPANISH, "KESTR_S1.CMP", "LANGUAGE=SPA\r\n"},
-                 {LANG_ITALIAN, "KESTR_I1.CMP", "LANGUAGE=ITA\r\n"}};
-    for (const auto& l : langs) {
+TEST(InstallDat, ArchiveAndLanguageCodeFollowTheCurrentLanguage) {
+    for (const CarriedLanguage& l : build_cases.carried) {
+        SCOPED_TRACE(l.code);
         Install r;
         standins_reset();
-        language_index = l.index;
+        language_index = l.language;
         kit::write_bytes(r.m.d() / l.archive, cmp::build_archive({{"A.TXT", kit::text("a")}}, 9));
         FatalError e{};
         ASSERT_FALSE(run_install_caught(&e)) << e.code << ' ' << e.arg;
-        EXPECT_EQ(file_text(r.dir() / "INSTALL.DAT"), PATH_LINE + l.line);
+        EXPECT_EQ(file_text(r.dir() / "INSTALL.DAT"), PATH_LINE + language_line(l));
     }
-    language_index = LANG_ENGLISH;
+    language_index = build_cases.carried[0].language;
 }
-#endif
 
 // The previous settings survive whatever stands in the way of install.bak,
 // and a run stopped halfway loses nothing the next run needs.

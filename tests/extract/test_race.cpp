@@ -17,8 +17,8 @@
 
 #include "cmp_archive.h"
 #include "extract/unpack_state.h"
-#include "platform/host_fs.h"
-#include "platform/machine.h"
+#include "platform/host/host_fs.h"
+#include "platform/machine/machine.h"
 #include "platform_pc.h"
 #include "spine/state.h"
 #include "standins.h"

@@ -13,6 +13,7 @@
 #include "extract/extract.h"
 #include "gfx/input.h"
 #include "lang/lang.h"
+#include "platform/ascii_case.h"
 #include "platform_pc.h"
 #include "spine/state.h"
 #include "standins.h"
@@ -81,8 +82,7 @@ TEST(RunInstall, FilterChoiceIsTheFilesOwnAndFixed) {
         ASSERT_FALSE(run_install_caught(&e)) << e.code << ' ' << e.arg;
         std::string path = std::string(c.dest + 3) + "/" + c.name;
         std::replace(path.begin(), path.end(), '\\', '/');
-        for (char& ch : path)
-            if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 32);  // DOS makes new names upper case, ASCII only
+        for (char& ch : path) ch = ascii_upper(ch);  // DOS makes new names upper case, ASCII only
         EXPECT_TRUE(kit::read_bytes(m.c() / path) == data);
     }
 }

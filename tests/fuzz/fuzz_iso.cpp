@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "fuzz_scratch.h"
-#include "platform/dos_files.h"
+#include "platform/dos/dos_files.h"
 #include "platform/iso/host_fs_iso.h"
 
 namespace fs = std::filesystem;

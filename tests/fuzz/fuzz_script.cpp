@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);
     std::vector<kt::ScriptStep> steps;
     std::string error;
-    if (!kt::parse_script(text, steps, error)) {
+    if (!kt::parse_script(text, 5, steps, error)) {
         if (error.rfind("line ", 0) != 0 || error.find('\n') != std::string::npos)
             std::abort();
         return 0;

@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-#include "platform/config.h"
+#include "platform/startup/config.h"
 
 namespace fs = std::filesystem;
 

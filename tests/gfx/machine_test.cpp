@@ -1,7 +1,7 @@
 // The toolkit on the virtual PC itself (its VGA, mouse driver, key buffer,
 // clock and safe-point interrupts, headless back end): the same program
 // paths the installer takes.
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 
 #include <gtest/gtest.h>
 

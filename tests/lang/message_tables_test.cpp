@@ -8,89 +8,35 @@
 #include <string>
 #include <vector>
 
+#include "build_cases.h"
 #include "lang/lang.h"
+#include "spine/fatal_error.h"
 
 namespace {
 
 const BuildParameters& build = build_parameters;
 
-struct ExactText {
-    int16_t language;
-    int message;
-    const char* bytes;
-};
-
-#if KT_TEST_BUILD == 0
-const std::vector<int16_t> carried = {LANG_ENGLISH, LANG_FRENCH, LANG_SPANISH, LANG_ITALIAN};
-const ExactText exact_texts[] = {
-    {LANG_FRENCH, 25,
-     "Impossible de cr\x82"
-     "er le fichier \"%s\"."},
-    {LANG_FRENCH, 6, "L'erreur suivante s'est produite /n/n"},
-    {LANG_FRENCH, 14,
-     "Votre syst\x8A"
-     "me"},
-    {LANG_FRENCH, 18, "Espace disque libre "},
-    {LANG_FRENCH, 30,
-     "Installation abandonn\x82"
-     "e "},
-    {LANG_FRENCH, 33, "Impossible d'allouer de la m\x82moire \x85 l'espace de travail "},
-    {LANG_ENGLISH, 11, "Normal  - "},
-    {LANG_ENGLISH, 12, "Large   - "},
-    {LANG_ENGLISH, 6, "The following error occured/n/n"},
-    {LANG_SPANISH, 10, "M\xA1nimo - "},
-    {LANG_SPANISH, 1, "Abortar"},
-    {LANG_SPANISH, 3, "Abortar"},
-    {LANG_SPANISH, 30, "Instalaci\xA2n interrumpida"},
-    {LANG_SPANISH, 32, "Error de lectura en el fichero  comprimido %s."},
-    {LANG_ITALIAN, 5, "Unit\x85 Disco"},
-    {LANG_ITALIAN, 24, "Inabile a trovare file\"%s\"."},
-    {LANG_ITALIAN, 6, "Si \x8A verificato il seguente errore/n/n"},
-};
-#elif KT_TEST_BUILD == 1
-const std::vector<int16_t> carried = {LANG_GERMAN};
-const ExactText exact_texts[] = {
-    {LANG_GERMAN, 24,
-     "\x99"
-     "ffnen der Archiv-Datei nicht m\x94glich \"%s\""},
-    {LANG_GERMAN, 26, "File error reading from file \"%s\"."},
-    {LANG_GERMAN, 31, "Die entpackte Datei hat einen CRC Fehler"},
-    {LANG_GERMAN, 11, "Normal  - "},
-    {LANG_GERMAN, 13, "KB"},
-};
-#elif KT_TEST_BUILD == 2
-const std::vector<int16_t> carried = {LANG_DUTCH};
-const ExactText exact_texts[] = {
-    {LANG_DUTCH, 1, "Stoppen"},
-    {LANG_DUTCH, 8, "Station %c: (%sM) heeft %sKb vrij"},
-    {LANG_DUTCH, 22,
-     "Bestanden worden ge\x8Bnstalleerd. Je kunt de installatie op ieder moment stoppen door "
-     "AFBREKEN te selecteren. Je moet dan wel de reeds gekopieerde bestanden met de hand "
-     "verwijderen."},
-};
-#else
-#error "a build of the root list without its cases here"
-#endif
+const BuildCases& cases = build_cases;
 
 // The printf conversions a caller passes for each message number; a text
 // with other placeholders would read the wrong arguments.
 std::string expected_conversions(int16_t language, int message) {
     switch (message) {
-    case 7:
+    case MSG_INSERT_DISK:
         return "dsc";
-    case 8:
+    case MSG_DRIVE_LINE:
         return "css";
-    case 20:
-    case 23:
+    case MSG_HELP_DIRECTORY:
+    case MSG_HELP_FINISHED:
         return "cs";
-    case 24:
-    case 25:
-    case 26:
-    case 27:
-    case 28:
-    case 32:
+    case fatal_error_message(errFindFile):
+    case fatal_error_message(errCreateFile):
+    case fatal_error_message(errReadFile):
+    case fatal_error_message(errWriteFile):
+    case fatal_error_message(errMakeDir):
+    case fatal_error_message(errPackedRead):
         return "s";
-    case 31:
+    case fatal_error_message(errCrc):
         return language == LANG_GERMAN ? "" : "s";
     default:
         return "";
@@ -118,7 +64,7 @@ bool accented_letter(uint8_t byte) {
 }
 
 TEST(MessageTables, ExactBytesOfTextsThatAreEasyToGetWrong) {
-    for (const ExactText& t : exact_texts) {
+    for (const ExactText& t : cases.exact_texts) {
         SCOPED_TRACE("language " + std::to_string(t.language) + " message " + std::to_string(t.message));
         ASSERT_NE(build.language_tables[t.language], nullptr);
         EXPECT_STREQ(build.language_tables[t.language][t.message], t.bytes);
@@ -126,7 +72,8 @@ TEST(MessageTables, ExactBytesOfTextsThatAreEasyToGetWrong) {
 }
 
 TEST(MessageTables, EveryTextIsCodePage437WithPanelBreaksAndTheCallersPlaceholders) {
-    for (int16_t language : carried) {
+    for (const CarriedLanguage& carried : cases.carried) {
+        int16_t language = carried.language;
         const char* const* table = build.language_tables[language];
         ASSERT_NE(table, nullptr) << "language " << language;
         for (int m = 0; m < MESSAGE_COUNT; ++m) {
@@ -148,18 +95,19 @@ TEST(MessageTables, EveryTextIsCodePage437WithPanelBreaksAndTheCallersPlaceholde
 
 TEST(MessageTables, OnlyTheBuildsOwnTablesArePresent) {
     for (int16_t n = 0; n < LANGUAGE_COUNT; ++n) {
-        bool wanted = std::find(carried.begin(), carried.end(), n) != carried.end();
+        bool wanted = std::any_of(cases.carried.begin(), cases.carried.end(),
+                                  [n](const CarriedLanguage& c) { return c.language == n; });
         EXPECT_EQ(build.language_tables[n] != nullptr, wanted) << "language " << n;
         EXPECT_EQ(carries_language(build, n), wanted) << "language " << n;
     }
-    EXPECT_EQ(offers_language_choice(build), carried.size() > 1);
-    if (carried.size() == 1) {
-        EXPECT_EQ(first_language(build), carried[0]);
+    EXPECT_EQ(offers_language_choice(build), cases.carried.size() > 1);
+    if (cases.carried.size() == 1) {
+        EXPECT_EQ(first_language(build), cases.carried[0].language);
     }
-    // Flags exist only where there is a choice: the international build.
+    // Flags exist only where there is a choice, for each language carried.
     for (int16_t n = 0; n < LANGUAGE_COUNT; ++n) {
         const uint8_t* flag = build.flags[n];
-        bool wanted = KT_TEST_BUILD == 0 && n != LANG_GERMAN && n != LANG_DUTCH;
+        bool wanted = cases.flag_buttons && carries_language(build, n);
         ASSERT_EQ(flag != nullptr, wanted) << "language " << n;
         if (flag) {
             EXPECT_EQ(flag[0] | flag[1] << 8, 64) << "language " << n;
@@ -174,31 +122,12 @@ TEST(BuildParameters, LanguagesAreThoseOfTheBuildsRow) {
     EXPECT_TRUE(archive_letters_are(build, KT_ROW_LETTERS)) << "the row's letters are " << KT_ROW_LETTERS;
 }
 
-TEST(BuildParameters, ArchiveNameDirectoryAndLanguageCodes) {
-    const char* const codes[] = {"ENG", "FRE", "GER", "SPA", "ITA", "NL"};
-    int entries = KT_TEST_BUILD == 2 ? 6 : 5;
-    for (int n = 0; n < entries; ++n) EXPECT_STREQ(build.language_codes[n], codes[n]);
-    switch (KT_TEST_BUILD) {
-    case 0:
-        EXPECT_STREQ(build.language_letters, "EFGSI");
-        EXPECT_STREQ(build.archive_template, "KESTR_Ed.CMP");
-        EXPECT_STREQ(build.default_dir_name, "KESTRANE");
-        break;
-    case 1:
-        EXPECT_STREQ(build.language_letters, "EFGSI");
-        EXPECT_STREQ(build.archive_template, "KESTR_Gd.CMP");
-        EXPECT_STREQ(build.default_dir_name, "ORLAVEN");
-        EXPECT_EQ(build.drive_list_rect[0], 128);
-        EXPECT_EQ(build.drive_list_rect[2], 384);
-        break;
-    case 2:
-        EXPECT_STREQ(build.language_letters, "EFGSID");
-        EXPECT_STREQ(build.archive_template, "KESTR_ld.CMP");
-        EXPECT_STREQ(build.default_dir_name, "KESTRANE");
-        EXPECT_EQ(build.size_box_x[0], 24);
-        EXPECT_EQ(build.size_band_rect[2], 608);
-        break;
-    }
+TEST(BuildParameters, ArchiveNameDirectoryAndLayout) {
+    EXPECT_STREQ(build.archive_template, cases.archive_template);
+    EXPECT_STREQ(build.default_dir_name, cases.default_dir_name);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(build.drive_list_rect[i], cases.drive_list_rect[i]) << "drive list " << i;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(build.size_box_x[i], cases.size_box_x[i]) << "size box " << i;
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(build.size_band_rect[i], cases.size_band_rect[i]) << "size band " << i;
     // The size labels sit 24 pixels right of their boxes in every build.
     for (int i = 0; i < 3; ++i) EXPECT_EQ(build.size_label_x[i], build.size_box_x[i] + 24);
 }

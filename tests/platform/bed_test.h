@@ -8,6 +8,7 @@
 #include <string>
 
 #include "host_fs_bed.h"
+#include "platform/dos/dos_names.h"
 
 namespace kt_test {
 
@@ -24,11 +25,7 @@ inline std::string kind_name(const ::testing::TestParamInfo<const HostFsKind*>& 
 // a lookup may answer in the spelling it was asked in.
 inline bool same_host_path(const std::string& a, const std::string& b, bool case_sensitive) {
     if (case_sensitive || a.size() != b.size()) return a == b;
-    for (size_t i = 0; i < a.size(); ++i) {
-        auto up = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
-        if (up(a[i]) != up(b[i])) return false;
-    }
-    return true;
+    return kt::same_dos_name(a, b);
 }
 
 }  // namespace kt_test

@@ -1,5 +1,5 @@
 # The platform's unit tests that every host builds (this folder's
-# CMakeLists.txt on Linux, autorun/CMakeLists.txt for Windows), and the host
+# CMakeLists.txt on Linux, windows/CMakeLists.txt for Windows), and the host
 # file systems they run on.
 set(KT_PLATFORM_TEST_SOURCES
   test_command_line.cpp
@@ -12,9 +12,6 @@ set(KT_PLATFORM_TEST_SOURCES
   test_machine.cpp
   test_script.cpp
   test_streams.cpp
-  test_win32_keys.cpp
-  test_window_math.cpp
-  test_window_parts.cpp
 )
 list(TRANSFORM KT_PLATFORM_TEST_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
 if(NOT TARGET kt_test_host_fs)

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/command_line.h"
-#include "platform/settings.h"
+#include "platform/startup/command_line.h"
+#include "platform/startup/settings.h"
 
 namespace {
 

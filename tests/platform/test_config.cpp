@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "platform/config.h"
+#include "platform/startup/config.h"
 #include "test_support.h"
 
 using namespace kt_test;

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_files.h"
+#include "platform/dos/dos_files.h"
 #include "test_support.h"
 
 using namespace kt_test;

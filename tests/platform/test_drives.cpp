@@ -8,7 +8,7 @@
 
 #include "bed_test.h"
 #include "mem_host_fs.h"
-#include "platform/drives.h"
+#include "platform/dos/drives.h"
 #include "platform/pc.h"
 
 using namespace kt_test;

@@ -11,7 +11,7 @@
 
 #include "bed_test.h"
 #include "mem_host_fs.h"
-#include "platform/dos_files.h"
+#include "platform/dos/dos_files.h"
 #include "test_support.h"
 
 using namespace kt_test;

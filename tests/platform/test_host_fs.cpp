@@ -16,7 +16,7 @@
 
 #include "bed_test.h"
 #include "mem_host_fs.h"
-#include "platform/host_fs.h"
+#include "platform/host/host_fs.h"
 #include "test_support.h"
 
 using namespace kt_test;

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/config.h"
-#include "platform/dos_files.h"
+#include "platform/dos/dos_files.h"
 #include "platform/iso/cd_images.h"
 #include "platform/iso/host_fs_iso.h"
+#include "platform/startup/config.h"
 #include "test_support.h"
 
 using namespace kt_test;

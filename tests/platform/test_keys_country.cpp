@@ -5,8 +5,8 @@
 #include <set>
 #include <string>
 
-#include "platform/country.h"
-#include "platform/keys.h"
+#include "platform/backend/keys.h"
+#include "platform/dos/country.h"
 
 namespace {
 

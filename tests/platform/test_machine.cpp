@@ -11,7 +11,7 @@
 #endif
 
 #include "platform/headless/headless_backend.h"
-#include "platform/host_signals.h"
+#include "platform/host/host_signals.h"
 #include "platform/pc.h"
 #include "test_support.h"
 
@@ -439,6 +439,35 @@ TEST_F(MachineFixture, KeyboardBufferHoldsFifteenKeys) {
     EXPECT_EQ(call(0x16, 0x1100).ax, 1);  // 11h peeks
     for (uint16_t k = 1; k <= 15; ++k) EXPECT_EQ(call(0x16, 0x1000).ax, k);
     EXPECT_TRUE(m.key_buffer_empty());
+}
+
+// The screen watcher answers its installation check and keeps the program's
+// last note: a message box is noted over the screen it covers, and what the
+// program prints is no note at all.
+TEST_F(MachineFixture, TheScreenWatcherKeepsTheProgramsLastNote) {
+    kt::Machine& m = kt::machine();
+    EXPECT_EQ(call(0x2F, 0xC000).ax, 0xC0FF);
+    EXPECT_EQ(call(0x2F, 0xC100).ax, 0xC100);  // another multiplex number: nobody there
+    EXPECT_EQ(m.screen_note().heading(), "the program's first screen");
+    uint16_t done = 0;
+    dos_write(1, "== Screen 3: installation ==\r\n", 31, &done);
+    EXPECT_EQ(m.screen_note().screen, -1);
+    auto note = [](DosScreenNote n) {
+        Regs r;
+        r.ax = 0xC001;
+        int86x(0x2F, r, &n);
+    };
+    note({2, 1, "install size", nullptr});
+    EXPECT_EQ(m.screen_note().heading(), "Screen 2: install size");
+    EXPECT_TRUE(m.screen_note().waits);
+    note({DOS_NOTE_MESSAGE, 1, "Message", "Installation aborted"});
+    EXPECT_EQ(m.screen_note().heading(), "Message");
+    EXPECT_EQ(m.screen_note().screen, 2);
+    EXPECT_EQ(m.screen_note().text, "Installation aborted");
+    note({3, 0, "installation", nullptr});
+    EXPECT_FALSE(m.screen_note().message);
+    EXPECT_FALSE(m.screen_note().waits);
+    EXPECT_EQ(m.screen_note().text, "");
 }
 
 // One event turn: every key waiting, read until the check comes back empty.

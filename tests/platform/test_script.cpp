@@ -17,7 +17,7 @@ namespace {
 std::vector<ScriptStep> parse(const std::string& text) {
     std::vector<ScriptStep> steps;
     std::string error;
-    EXPECT_TRUE(kt::parse_script(text, steps, error)) << error;
+    EXPECT_TRUE(kt::parse_script(text, 5, steps, error)) << error;
     return steps;
 }
 
@@ -124,7 +124,7 @@ TEST(Script, BadCommandsNameTheirLine) {
     for (const Case& c : cases) {
         std::vector<ScriptStep> steps;
         std::string error;
-        EXPECT_FALSE(kt::parse_script(c.text, steps, error)) << c.text;
+        EXPECT_FALSE(kt::parse_script(c.text, 5, steps, error)) << c.text;
         EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.text << " gave: " << error;
     }
 }
@@ -285,26 +285,27 @@ TEST_F(Delivery, AClickEndsAfterOneTurnEvenWhenThePressKeepsTheProgramBusy) {
     EXPECT_EQ(pressed_turns, 1);
 }
 
-// The program's heading, as its screens print it to the console.
-void show_heading(const std::string& heading) {
-    const std::string line = "== " + heading + " ==\r\n";
-    uint16_t done = 0;
-    dos_write(1, line.data(), static_cast<uint16_t>(line.size()), &done);
+// The program's note of the screen it shows, as its screens send it.
+void show_screen(int16_t screen, const char* name) {
+    DosScreenNote note{screen, 1, name, nullptr};
+    Regs r;
+    r.ax = DOS_WATCHER_MULTIPLEX << 8 | 0x01;
+    int86x(0x2F, r, &note);
 }
 
 TEST_F(Delivery, ABlockRunsWhenItsScreenFirstWaitsWhateverCameBefore) {
     start("key a; on 2 { key 3; key Enter }; on 1 { key b }");
-    show_heading("Screen 0: drive");
+    show_screen(0, "drive");
     std::vector<std::vector<uint16_t>> turns;
     auto turn = [&] {
         if (auto keys = event_turn(); !keys.empty()) turns.push_back(keys);
     };
     for (int i = 0; i < 6; ++i) turn();  // the plain step; screen 0 has no block and waits under a second
-    show_heading("Screen 2: size");
+    show_screen(2, "size");
     for (int i = 0; i < 8; ++i) turn();
-    show_heading("Screen 1: directory");
+    show_screen(1, "directory");
     for (int i = 0; i < 4; ++i) turn();
-    show_heading("Screen 2: size");  // a second visit: its block was used up
+    show_screen(2, "size");  // a second visit: its block was used up
     for (int i = 0; i < 4; ++i) turn();
     EXPECT_EQ(turns, (std::vector<std::vector<uint16_t>>{{0x1E61}, {0x0433}, {0x1C0D}, {0x3062}}));
 }
@@ -313,13 +314,13 @@ TEST_F(Delivery, AScreenWithNoStepsLeftEndsABlockScriptNamingIt) {
     auto b = std::make_unique<kt::HeadlessBackend>(parse("on 0 { key Enter }"), 600 * kt::PIT_HZ);
     backend = b.get();
     kt::install_machine(std::make_unique<kt::Machine>(two_drive_config(dir), std::move(b)));
-    show_heading("Screen 0: drive");
+    show_screen(0, "drive");
     testing::internal::CaptureStderr();
     int code = -1, polls = 0;
     int after_enter = 0;
     try {
         while (polls < 100 && event_turn().empty()) ++polls;
-        show_heading("Screen 1: directory");  // the program answers Enter with its next screen
+        show_screen(1, "directory");  // the program answers Enter with its next screen
         for (; after_enter < 100; ++after_enter) event_turn();
     } catch (const Exited& e) {
         code = e.code;
@@ -337,8 +338,7 @@ TEST_F(Delivery, AnEndedScriptGivesUpAfterTheIdleLimit) {
     kt::MachineConfig c = two_drive_config(dir);
     c.report_path = dir / "report.txt";
     kt::install_machine(std::make_unique<kt::Machine>(std::move(c), std::move(b)));
-    uint16_t done = 0;
-    dos_write(1, "== Screen 9: waiting ==\r\n", 25, &done);
+    show_screen(9, "waiting");
     testing::internal::CaptureStderr();
     int code = -1, polls = 0;
     try {

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "host_fs_bed.h"
-#include "platform/backend.h"
-#include "platform/dos_files.h"
-#include "platform/machine.h"
+#include "platform/backend/backend.h"
+#include "platform/dos/dos_files.h"
+#include "platform/machine/machine.h"
 
 // A test of a trait only the POSIX host has says why it does not run on
 // the Windows host (the same suite runs there under Wine).

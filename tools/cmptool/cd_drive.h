@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "cmp_reader.h"
-#include "platform/dos_files.h"
+#include "platform/dos/dos_files.h"
 
 namespace cmp {
 

@@ -10,7 +10,7 @@
 #include "extract/archive_format.h"
 #include "file_checks.h"
 #include "pack_names.h"
-#include "platform/dos_names.h"
+#include "platform/dos/dos_names.h"
 
 namespace cmp {
 
@@ -22,13 +22,6 @@ constexpr const char* AUTORUN_NAME = "Autorun";
 // What the autorun starts and opens, and the file that makes Windows start it.
 const char* const autorun_files[] = {"AUTORUN.EXE", "AUTORUN.INF", "INSTALL.EXE", "README.TXT", "UPDATES.TXT"};
 
-std::string upper(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
-
 // The CD's root names as its drive reads them, whatever their case; a name
 // that two entries share that way is kept as a clash.
 struct Listing {
@@ -39,7 +32,7 @@ struct Listing {
 Listing list_root(CdDrive& cd) {
     Listing l;
     for (const std::string& name : cd.root_names())
-        l.by_name[upper(name)].push_back(name);
+        l.by_name[kt::ascii_upper(name)].push_back(name);
     return l;
 }
 
@@ -253,7 +246,7 @@ bool starts_autorun(const std::string& inf) {
         start = end == std::string::npos ? inf.size() : end + 1;
         while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
             line.pop_back();
-        line = upper(line);
+        line = kt::ascii_upper(line);
         if (!line.empty() && line[0] == '[')
             section = line;
         else if (section == "[AUTORUN]" && (line == "OPEN=AUTORUN.EXE" || line == "OPEN=\\AUTORUN.EXE"))
@@ -285,8 +278,6 @@ std::string internal_name(const std::string& program) {
     return name;
 }
 
-bool same_name(const std::string& a, const std::string& b) { return upper(a) == upper(b); }
-
 // Why a Windows program is not the one its name on the CD says, or "".
 std::string program_problem(const std::string& program, const std::string& name, const CdBuild& build) {
     if (program.compare(0, 2, "MZ") != 0)
@@ -294,11 +285,11 @@ std::string program_problem(const std::string& program, const std::string& name,
     std::string inside = internal_name(program);
     if (inside.empty())
         return {};
-    if (name == "AUTORUN.EXE" && !same_name(inside, AUTORUN_NAME))
+    if (name == "AUTORUN.EXE" && !kt::same_dos_name(inside, AUTORUN_NAME))
         return "the program \"" + inside + "\", not the autorun";
-    if (name == "INSTALL.EXE" && !same_name(inside, build.installer)) {
+    if (name == "INSTALL.EXE" && !kt::same_dos_name(inside, build.installer)) {
         for (const CdBuild& other : cd_builds)
-            if (same_name(inside, other.installer))
+            if (kt::same_dos_name(inside, other.installer))
                 return "the installer of " + std::string(other.title) + " (" + other.installer + "), not of " +
                        build.title;
         return "the program \"" + inside + "\", not the installer of " + std::string(build.title);

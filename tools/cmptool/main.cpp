@@ -11,7 +11,7 @@
 #include "cmp_reader.h"
 #include "installer_builds.h"
 #include "pack_command.h"
-#include "platform/cp437.h"
+#include "platform/dos/cp437.h"
 #include "tool_output.h"
 #include "uninstall_command.h"
 #include "unpack_files.h"

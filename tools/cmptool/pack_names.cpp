@@ -5,32 +5,17 @@
 
 #include "extract/archive_format.h"
 #include "installer_builds.h"
-#include "platform/cp437.h"
-#include "platform/dos_names.h"
+#include "platform/dos/cp437.h"
+#include "platform/dos/dos_names.h"
 
 namespace cmp {
 
 namespace {
 
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 std::string hex(unsigned char c) {
     char text[8];
     std::snprintf(text, sizeof text, "0x%02X", c);
     return text;
-}
-
-// DOS finds its devices whatever the extension, blanks before it ignored.
-bool is_device(const std::string& part) {
-    std::string base = part.substr(0, part.find('.'));
-    while (!base.empty() && base.back() == ' ')
-        base.pop_back();
-    for (char& c : base)
-        c = upper(c);
-    if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL")
-        return true;
-    return base.size() == 4 && (base.rfind("COM", 0) == 0 || base.rfind("LPT", 0) == 0) && base[3] >= '1' &&
-           base[3] <= '9';
 }
 
 std::string part_problem(const std::string& part) {
@@ -43,7 +28,7 @@ std::string part_problem(const std::string& part) {
         if (!kt::valid_dos_characters(std::string(1, ch), false))
             return std::string("'") + ch + "' is a character DOS refuses in file names";
     }
-    if (is_device(part))
+    if (is_dos_device_name(part.data(), static_cast<int>(part.size())))
         return "\"" + part + "\" names a DOS device";
     return {};
 }
@@ -63,8 +48,7 @@ std::string stored_name_of(const std::filesystem::path& relative, std::string* p
             name += '\\';
         // A '\' inside a host name would read as a separator: keep it, so
         // that name_problem refuses it.
-        for (char c : dos)
-            name += upper(c);
+        name += kt::ascii_upper(dos);
     }
     return name;
 }
@@ -113,7 +97,7 @@ bool is_8_3_path(const std::string& name) {
 std::string NameTree::add(const std::string& name) {
     std::string key;
     for (char c : name)
-        key += c == '/' ? '\\' : upper(c);
+        key += c == '/' ? '\\' : ascii_upper(c);
     for (size_t cut = key.find('\\'); cut != std::string::npos; cut = key.find('\\', cut + 1)) {
         std::string folder = key.substr(0, cut);
         if (files_.count(folder))
@@ -127,9 +111,7 @@ std::string NameTree::add(const std::string& name) {
 }
 
 bool archive_name_looked_for(const std::string& file_name) {
-    std::string n;
-    for (char c : file_name)
-        n += upper(c);
+    std::string n = kt::ascii_upper(file_name);
     return n.size() == 12 && n.rfind("KESTR_", 0) == 0 && std::strchr(KT_ARCHIVE_LETTERS, n[6]) != nullptr && n[6] != 0 &&
            n[7] >= '1' && n[7] <= '3' && n.compare(8, 4, ".CMP") == 0;
 }

@@ -7,11 +7,13 @@
 #include <set>
 #include <string>
 
+#include "installer_builds.h"
+
 namespace cmp {
 
-// The longest default install folder ("C:\KESTRANE"), so the tightest room
-// any build leaves for a name under it.
-inline constexpr const char* DEFAULT_INSTALL_DIR = "C:\\KESTRANE";
+// The longest default install folder of the builds (their rows' game
+// names), so the tightest room any build leaves for a name under it.
+inline constexpr const char* DEFAULT_INSTALL_DIR = KT_LONGEST_INSTALL_DIR;
 
 // The stored name of `relative` (a path below the folder being packed), or
 // an empty string with *problem set when a part has a character code page

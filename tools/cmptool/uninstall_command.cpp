@@ -10,8 +10,8 @@
 #include "file_checks.h"
 #include "held_entry.h"
 #include "install_report.h"
-#include "platform/cp437.h"
-#include "platform/drives.h"
+#include "platform/dos/cp437.h"
+#include "platform/dos/drives.h"
 #include "platform/pc.h"
 #include "tool_output.h"
 

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/cp437.h"
+#include "platform/dos/cp437.h"
 
 namespace cmp {
 

@@ -11,8 +11,8 @@
 #include "cmp_reader.h"
 #include "extract/archive_format.h"
 #include "pack_names.h"
-#include "platform/cp437.h"
-#include "platform/dos_names.h"
+#include "platform/dos/cp437.h"
+#include "platform/dos/dos_names.h"
 #include "tool_output.h"
 
 namespace cmp {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "fallback_glyphs.h"
-#include "platform/cp437.h"
+#include "platform/dos/cp437.h"
 #include "psf.h"
 
 namespace {

@@ -5,7 +5,8 @@
 #include <cstdio>
 #include <memory>
 
-#include "installer_palette.h"
+#include "gfx/palette.h"
+#include "platform/vga/dac_level.h"
 
 namespace imgconv {
 namespace {
@@ -13,10 +14,10 @@ namespace {
 uint8_t nearest_colour(int r, int g, int b) {
     int best = 0;
     long best_distance = -1;
-    for (int i = 0; i < 16; ++i) {
-        long dr = r - dac_to_8bit(installer_palette[i][0]);
-        long dg = g - dac_to_8bit(installer_palette[i][1]);
-        long db = b - dac_to_8bit(installer_palette[i][2]);
+    for (int i = 0; i < PALETTE_COLOURS; ++i) {
+        long dr = r - kt::dac_level_8bit(installer_palette[i][0]);
+        long dg = g - kt::dac_level_8bit(installer_palette[i][1]);
+        long db = b - kt::dac_level_8bit(installer_palette[i][2]);
         long distance = dr * dr + dg * dg + db * db;
         if (best_distance < 0 || distance < best_distance) {
             best = i;

@@ -1,14 +1,15 @@
 #include "platform/headless/headless_backend.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
-#include "platform/host_paths.h"
-#include "platform/host_sleep.h"
-#include "platform/settings.h"
+#include "platform/host/host_paths.h"
+#include "platform/host/host_sleep.h"
+#include "platform/startup/settings.h"
 #include "platform/vga/vga.h"
 
 namespace kt {
@@ -21,16 +22,6 @@ constexpr int EXIT_SCRIPT_RAN_OUT = 3;
 // gives up: long enough for a busy screen's occasional idle poll.
 constexpr uint64_t SCREEN_GRACE = PIT_HZ;
 
-// The screen number of a heading "Screen N: name"; -1 for any other.
-int heading_screen(const std::string& heading) {
-    if (heading.size() < 8 || heading.compare(0, 7, "Screen ") != 0) return -1;
-    const char* first = heading.data() + 7;
-    int n = -1;
-    auto [end, ec] = std::from_chars(first, heading.data() + heading.size(), n);
-    if (ec != std::errc() || end == first || *end != ':' || n < 0 || n >= SCRIPT_SCREENS) return -1;
-    return n;
-}
-
 uint64_t next_tick(uint64_t t) { return (t / PIT_PER_TICK + 1) * PIT_PER_TICK; }
 }  // namespace
 
@@ -39,7 +30,9 @@ HeadlessBackend::HeadlessBackend(std::vector<ScriptStep> steps, uint64_t idle_li
         if (s.screen < 0) {
             steps_.push_back(std::move(s));
         } else {
-            blocks_[s.screen].push_back(std::move(s));
+            const auto screen = static_cast<size_t>(s.screen);
+            if (screen >= blocks_.size()) blocks_.resize(screen + 1);
+            blocks_[screen].push_back(std::move(s));
             has_blocks_ = true;
         }
     }
@@ -48,10 +41,12 @@ HeadlessBackend::HeadlessBackend(std::vector<ScriptStep> steps, uint64_t idle_li
 // The plain steps are done and the program waits: the block of the screen
 // it shows, if that has one not yet started, joins the script.
 bool HeadlessBackend::take_screen_steps(const MachineInput& in) {
-    const int screen = heading_screen(in.program_heading());
-    if (screen < 0 || blocks_[screen].empty()) return false;
-    for (ScriptStep& s : blocks_[screen]) steps_.push_back(std::move(s));
-    blocks_[screen].clear();
+    const ScreenNote& note = in.screen_note();
+    if (note.message || note.screen < 0 || static_cast<size_t>(note.screen) >= blocks_.size()) return false;
+    std::vector<ScriptStep>& block = blocks_[static_cast<size_t>(note.screen)];
+    if (block.empty()) return false;
+    for (ScriptStep& s : block) steps_.push_back(std::move(s));
+    block.clear();
     base_ = now_;
     idle_ = 0;
     return true;
@@ -61,9 +56,8 @@ void HeadlessBackend::wait_for_screen_steps(MachineInput& in, uint64_t deadline)
     idle_ += deadline - now_;
     now_ = deadline;
     if (idle_ < SCREEN_GRACE) return;
-    const std::string screen = in.program_heading();
-    std::fprintf(stderr, "kt: the script has no steps left for \"%s\"; giving up (exit code 3)\n",
-                 screen.empty() ? "the program's first screen" : screen.c_str());
+    const std::string screen = in.screen_note().heading();
+    std::fprintf(stderr, "kt: the script has no steps left for \"%s\"; giving up (exit code 3)\n", screen.c_str());
     in.end_program(EXIT_SCRIPT_RAN_OUT);
 }
 
@@ -149,10 +143,10 @@ void HeadlessBackend::wait_until(MachineInput& in, uint64_t deadline) {
 void HeadlessBackend::wait_without_input(MachineInput& in, uint64_t deadline) {
     const uint64_t span = deadline - now_;
     if (idle_limit_ != 0 && idle_ + span >= idle_limit_) {
-        const std::string screen = in.program_heading();
+        const ScreenNote& note = in.screen_note();
+        const std::string on = note.screen < 0 && !note.message ? "" : " on \"" + note.heading() + "\"";
         std::fprintf(stderr, "kt: the script has ended and the program waited %llu s for input%s; giving up (exit code 3)\n",
-                     static_cast<unsigned long long>(idle_limit_ / PIT_HZ),
-                     screen.empty() ? "" : (" on \"" + screen + "\"").c_str());
+                     static_cast<unsigned long long>(idle_limit_ / PIT_HZ), on.c_str());
         in.end_program(EXIT_SCRIPT_RAN_OUT);
         return;
     }
@@ -176,7 +170,7 @@ uint64_t idle_limit_from_environment() {
 }
 }  // namespace
 
-std::unique_ptr<Backend> make_headless_backend() {
+std::unique_ptr<Backend> make_headless_backend(int screens) {
     const char* inline_script = setting("KT_SCRIPT");
     const char* file = setting("KT_SCRIPT_FILE");
     bool has_inline = inline_script && *inline_script, has_file = file && *file;
@@ -197,7 +191,7 @@ std::unique_ptr<Backend> make_headless_backend() {
     }
     std::vector<ScriptStep> steps;
     std::string error;
-    if (!parse_script(text, steps, error)) throw std::runtime_error(source + " " + error);
+    if (!parse_script(text, screens, steps, error)) throw std::runtime_error(source + " " + error);
     return std::make_unique<HeadlessBackend>(std::move(steps), idle_limit_from_environment() * PIT_HZ);
 }
 

@@ -21,16 +21,16 @@
 // script never spins a core; when they add up to the idle limit, the run
 // ends with exit code 3 and a line on stderr naming the program's screen.
 // The steps of a screen's block ("on N { ... }") join the script when the
-// plain steps are done and the program first waits for input under that
-// screen's heading, so a script fits every build whichever screens it
-// shows. In a script with blocks, a screen that waits for a second with no
+// plain steps are done and the program first waits for input with that
+// screen noted (pc.h's screen watcher), so a script fits every build
+// whichever screens it shows. In a script with blocks, a screen that waits for a second with no
 // steps left for it ends the run at once with exit code 3, naming it.
 #pragma once
 
 #include <memory>
 #include <vector>
 
-#include "platform/backend.h"
+#include "platform/backend/backend.h"
 #include "platform/headless/script.h"
 
 namespace kt {
@@ -58,8 +58,8 @@ private:
     bool take_screen_steps(const MachineInput& in);
     void wait_for_screen_steps(MachineInput& in, uint64_t deadline);
 
-    std::vector<ScriptStep> steps_;                   // the plain steps, then each block as it starts
-    std::vector<ScriptStep> blocks_[SCRIPT_SCREENS];  // the screens' blocks not yet started
+    std::vector<ScriptStep> steps_;                // the plain steps, then each block as it starts
+    std::vector<std::vector<ScriptStep>> blocks_;  // the screens' blocks not yet started, by screen
     bool has_blocks_ = false;
     size_t next_ = 0;
     uint64_t now_ = 0;          // PIT clocks
@@ -71,8 +71,9 @@ private:
 };
 
 // From KT_SCRIPT (inline) or KT_SCRIPT_FILE and KT_IDLE_LIMIT (seconds,
-// default 600, 0 for none); throws std::runtime_error with a message naming
-// the variable (and the line of a bad command).
-std::unique_ptr<Backend> make_headless_backend();
+// default 600, 0 for none), for a program of `screens` screens; throws
+// std::runtime_error with a message naming the variable (and the line of a
+// bad command).
+std::unique_ptr<Backend> make_headless_backend(int screens);
 
 }  // namespace kt

@@ -2,8 +2,8 @@
 
 #include <charconv>
 
-#include "platform/cp437.h"
-#include "platform/keys.h"
+#include "platform/backend/keys.h"
+#include "platform/dos/cp437.h"
 
 namespace kt {
 namespace {
@@ -82,8 +82,9 @@ struct Parser {
     int x = 320, y = 175;
     uint16_t buttons = 0;
     int line = 0;
-    int block = -1;  // the screen of the open block; -1: none
-    bool screen_has_block[SCRIPT_SCREENS] = {};
+    int screens = 0;  // the program's: a block names 0 to screens - 1
+    int block = -1;   // the screen of the open block; -1: none
+    std::vector<bool> screen_has_block = std::vector<bool>(static_cast<size_t>(screens > 0 ? screens : 0));
 
     void add(ScriptStep step, bool first_of_command, bool timed) {
         step.line = line;
@@ -123,15 +124,16 @@ struct Parser {
         split_command(text, cmd, rest);
         size_t sp = rest.find_first_of(" \t{");
         int screen = 0;
-        if (!parse_int(rest.substr(0, sp), 0, SCRIPT_SCREENS - 1, screen))
-            return "on needs a screen number 0 to " + std::to_string(SCRIPT_SCREENS - 1) + " and {";
+        if (screens <= 0) return "on: this program notes no screens";
+        if (!parse_int(rest.substr(0, sp), 0, screens - 1, screen))
+            return "on needs a screen number 0 to " + std::to_string(screens - 1) + " and {";
         std::string after = sp == std::string::npos ? "" : trim(rest.substr(sp));
         if (after.empty() || after[0] != '{') return "on needs { after the screen number";
         if (block >= 0) return "a block cannot hold another block";
-        if (screen_has_block[screen]) return "screen " + std::to_string(screen) + " has a block already";
+        if (screen_has_block[static_cast<size_t>(screen)]) return "screen " + std::to_string(screen) + " has a block already";
         flush_delay();
         block = screen;
-        screen_has_block[screen] = true;
+        screen_has_block[static_cast<size_t>(screen)] = true;
         text = trim(after.substr(1));
         return "";
     }
@@ -258,9 +260,9 @@ size_t comment_start(std::string_view line) {
 
 }  // namespace
 
-bool parse_script(std::string_view text, std::vector<ScriptStep>& steps, std::string& error) {
+bool parse_script(std::string_view text, int screens, std::vector<ScriptStep>& steps, std::string& error) {
     steps.clear();
-    Parser p{steps};
+    Parser p{.steps = steps, .screens = screens};
     size_t start = 0;
     while (start <= text.size()) {
         size_t end = text.find('\n', start);

@@ -19,7 +19,8 @@
 //                  or stands between blanks ("key #" types '#')
 //   on N { ... }   the steps inside belong to screen N (0 drive, 1 directory,
 //                  2 install size, 3 installation, 4 finished, as the
-//                  program's headings number them) and run when that screen
+//                  program notes them to the screen watcher of pc.h; the
+//                  program says how many it has) and run when that screen
 //                  first waits for input with the steps before them done; a
 //                  block may span lines. A '}' closes the block when it
 //                  stands alone or after a blank at the end of a command
@@ -51,10 +52,9 @@ struct ScriptStep {
     int line = 0;
 };
 
-inline constexpr int SCRIPT_SCREENS = 5;
-
-// Parses a script; on a bad command returns false with `error` naming the
-// line and the command. Steps come in the script's order, blocks included.
-bool parse_script(std::string_view text, std::vector<ScriptStep>& steps, std::string& error);
+// Parses a script for a program with `screens` screens (0 to screens - 1
+// for a block); on a bad command returns false with `error` naming the line
+// and the command. Steps come in the script's order, blocks included.
+bool parse_script(std::string_view text, int screens, std::vector<ScriptStep>& steps, std::string& error);
 
 }  // namespace kt

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/host_fs.h"
+#include "platform/host/host_fs.h"
 
 namespace kt {
 

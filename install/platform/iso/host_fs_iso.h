@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host_fs.h"
+#include "platform/host/host_fs.h"
 #include "platform/iso/iso_image.h"
 
 namespace kt::iso {

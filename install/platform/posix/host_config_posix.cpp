@@ -1,8 +1,8 @@
 // The POSIX host's settings: the home folder as C:, the program's folder as
 // the CD, the country from the locale variables.
-#include "platform/country.h"
-#include "platform/host_config.h"
-#include "platform/host_paths.h"
+#include "platform/dos/country.h"
+#include "platform/host/host_config.h"
+#include "platform/host/host_paths.h"
 
 namespace kt {
 

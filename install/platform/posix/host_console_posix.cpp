@@ -1,7 +1,7 @@
 // A POSIX program's standard streams are its console from the start.
 #include <cstdio>
 
-#include "platform/host_console.h"
+#include "platform/host/host_console.h"
 
 namespace kt {
 

@@ -17,7 +17,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "platform/dos_names.h"
+#include "platform/dos/dos_names.h"
 #include "platform/posix/host_fs_posix.h"
 
 namespace kt::posix {

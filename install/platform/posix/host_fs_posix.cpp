@@ -15,7 +15,7 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "platform/host_fs.h"
+#include "platform/host/host_fs.h"
 
 namespace kt::posix {
 namespace {

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/host_signals.h"
-#include "platform/program_start.h"
+#include "platform/host/host_signals.h"
+#include "platform/startup/program_start.h"
 
 int main(int argc, char** argv) {
     kt::watch_host_requests();

@@ -7,7 +7,7 @@
 #include <climits>
 #include <cstring>
 
-#include "platform/host_paths.h"
+#include "platform/host/host_paths.h"
 
 namespace kt {
 

@@ -3,7 +3,7 @@
 // next wait, where closing files and writing the report are safe.
 #include <signal.h>
 
-#include "platform/host_signals.h"
+#include "platform/host/host_signals.h"
 
 namespace kt {
 namespace {

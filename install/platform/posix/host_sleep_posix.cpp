@@ -1,6 +1,6 @@
 #include <ctime>
 
-#include "platform/host_sleep.h"
+#include "platform/host/host_sleep.h"
 
 namespace kt {
 

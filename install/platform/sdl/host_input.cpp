@@ -1,6 +1,6 @@
 #include "platform/sdl/host_input.h"
 
-#include "platform/keys.h"
+#include "platform/backend/keys.h"
 #include "platform/sdl/host_keys.h"
 #include "platform/sdl/sdl_window.h"
 #include "platform/sdl/typed_text.h"

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "platform/backend.h"
+#include "platform/backend/backend.h"
 
 namespace kt::sdl {
 

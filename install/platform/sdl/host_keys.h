@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "platform/keys.h"
+#include "platform/backend/keys.h"
 
 namespace kt::sdl {
 

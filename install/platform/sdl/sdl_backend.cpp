@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/backend_window.h"
-#include "platform/pit_clock.h"
+#include "platform/backend/backend_window.h"
+#include "platform/machine/pit_clock.h"
 #include "platform/sdl/host_input.h"
 #include "platform/sdl/sdl_window.h"
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/backend.h"
+#include "platform/backend/backend.h"
 
 namespace kt {
 

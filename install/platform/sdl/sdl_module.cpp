@@ -2,7 +2,7 @@
 // factory loads it only when a window is wanted.
 #include <cstdio>
 
-#include "platform/backend_module.h"
+#include "platform/backend/backend_module.h"
 #include "platform/sdl/sdl_backend.h"
 
 extern "C" [[gnu::visibility("default")]] kt::Backend* kt_open_window_backend(int abi, const char* title) {

@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "platform/letterbox.h"
-#include "platform/window_frame.h"
+#include "platform/backend/letterbox.h"
+#include "platform/backend/window_frame.h"
 
 namespace kt {
 class Vga;

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "platform/vga/dac_level.h"
 #include "platform/vga/vga.h"
 
 namespace kt {
@@ -13,9 +14,6 @@ namespace {
 constexpr int WIDTH = 640;
 constexpr int HEIGHT = 350;
 constexpr int ROW_BYTES = 80;
-
-// A 6-bit DAC level as the nearest of 0-255 (63 becomes 255).
-uint8_t eight_bit(uint8_t level) { return static_cast<uint8_t>((level * 255 + 31) / 63); }
 
 // A plane byte as eight bytes of 0 or 1, its leftmost pixel first: four of
 // them shifted and ORed give the colour indexes of eight pixels at once.
@@ -35,7 +33,7 @@ void Vga::shown_colours(uint8_t colours[16][3]) const {
                             : attr_.shows_picture() ? attr_.dac_index(static_cast<uint8_t>(c))
                                                     : attr_.regs[vga::AttributeController::OVERSCAN];
         const uint8_t index = reg & dac_.pel_mask;
-        for (int k = 0; k < 3; ++k) colours[c][k] = mode_ != 0x10 ? 0 : eight_bit(dac_.rgb[index * 3 + k]);
+        for (int k = 0; k < 3; ++k) colours[c][k] = mode_ != 0x10 ? 0 : dac_level_8bit(dac_.rgb[index * 3 + k]);
     }
 }
 

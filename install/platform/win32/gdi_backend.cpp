@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/backend_window.h"
-#include "platform/host_paths.h"
-#include "platform/pit_clock.h"
+#include "platform/backend/backend_window.h"
+#include "platform/host/host_paths.h"
+#include "platform/machine/pit_clock.h"
 #include "platform/win32/gdi_input.h"
 #include "platform/win32/gdi_window.h"
 #include "platform/win32/win32.h"

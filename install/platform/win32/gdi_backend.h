@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "platform/backend.h"
+#include "platform/backend/backend.h"
 
 namespace kt {
 

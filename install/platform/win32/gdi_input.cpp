@@ -1,7 +1,7 @@
 #include "platform/win32/gdi_input.h"
 
-#include "platform/cp437.h"
-#include "platform/keys.h"
+#include "platform/backend/keys.h"
+#include "platform/dos/cp437.h"
 #include "platform/win32/gdi_window.h"
 #include "platform/win32/host_keys_win32.h"
 

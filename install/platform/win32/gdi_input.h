@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "platform/backend.h"
+#include "platform/backend/backend.h"
 #include "platform/win32/win32.h"
 
 namespace kt::win32 {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/letterbox.h"
+#include "platform/backend/letterbox.h"
+#include "platform/backend/window_frame.h"
 #include "platform/win32/win32.h"
-#include "platform/window_frame.h"
 
 namespace kt {
 class Vga;

@@ -8,8 +8,8 @@
 
 #include <cstdio>
 
-#include "platform/host_console.h"
-#include "platform/host_paths.h"
+#include "platform/host/host_console.h"
+#include "platform/host/host_paths.h"
 #include "platform/win32/win32.h"
 
 namespace kt {

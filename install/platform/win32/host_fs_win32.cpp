@@ -18,8 +18,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/dos_names.h"
-#include "platform/host_fs.h"
+#include "platform/dos/dos_names.h"
+#include "platform/host/host_fs.h"
 #include "platform/win32/win32.h"
 
 namespace kt::win32 {

@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "platform/keys.h"
+#include "platform/backend/keys.h"
 
 namespace kt::win32 {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/host_signals.h"
-#include "platform/program_start.h"
+#include "platform/host/host_signals.h"
+#include "platform/startup/program_start.h"
 #include "platform/win32/win32.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {

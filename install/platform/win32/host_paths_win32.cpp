@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/host_paths.h"
+#include "platform/host/host_paths.h"
 #include "platform/win32/win32.h"
 
 namespace kt {

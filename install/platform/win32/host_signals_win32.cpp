@@ -1,7 +1,7 @@
 // A console's Ctrl-C and Ctrl-Break are DOS's Ctrl-C; closing the console,
 // logging off and shutting down ask the program to end. The handler runs on
 // a thread of its own and only records the request.
-#include "platform/host_signals.h"
+#include "platform/host/host_signals.h"
 #include "platform/win32/win32.h"
 
 namespace kt {

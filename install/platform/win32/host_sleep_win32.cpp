@@ -1,4 +1,4 @@
-#include "platform/host_sleep.h"
+#include "platform/host/host_sleep.h"
 #include "platform/win32/win32.h"
 
 namespace kt {

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 
 namespace pc_kit {
 namespace {

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/host_fs.h"
+#include "platform/host/host_fs.h"
 
 namespace pc_kit {
 

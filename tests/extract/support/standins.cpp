@@ -7,6 +7,7 @@
 #include "gfx/display.h"
 #include "gfx/input.h"
 #include "lang/lang.h"
+#include "platform/ascii_case.h"
 #include "spine/fatal_error.h"
 #include "spine/state.h"
 
@@ -24,9 +25,7 @@ namespace {
 // in place after the file's first bytes are written.
 void draw_progress() {
     ++standin_counters.progress_draws;
-    for (char* c = output_path; *c; ++c)
-        if (*c >= 'a' && *c <= 'z')
-            *c = static_cast<char>(*c - 'a' + 'A');
+    ascii_upper_text(output_path);
 }
 
 }  // namespace
@@ -48,7 +47,7 @@ void standins_reset() {
     language_index = first_language(build_parameters);
     messages = build_parameters.language_tables[language_index];
     screen_result = 0;
-    current_screen = 3;
+    current_screen = SCREEN_INSTALLING;
     std::strcpy(start_dir, "C:\\");
     std::strcpy(source_dir, "D:\\");
     std::strcpy(dest_dir, "C:\\KESTRANE");

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host_fs.h"
+#include "platform/host/host_fs.h"
 
 namespace kt_test {
 

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <utility>
 
 #include "mem_host_fs_node.h"
+#include "platform/dos/dos_names.h"
 
 namespace kt_test {
 
@@ -14,12 +16,7 @@ namespace {
 
 using Child = MemHostFs::Node::Child;
 
-char fold(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
-
-std::string folded(std::string s) {
-    for (char& c : s) c = fold(c);
-    return s;
-}
+std::string folded(std::string s) { return kt::ascii_upper(std::move(s)); }
 
 // An 8.3 name needs no alias: a base of 1 to 8 and an extension of up to 3
 // characters that a short name may hold.
@@ -43,7 +40,7 @@ std::string short_chars(const std::string& s) {
     for (char ch : s) {
         auto c = static_cast<unsigned char>(ch);
         if (c <= 0x20 || c == '.') continue;
-        out += std::strchr("+,;=[]", c) ? '_' : fold(ch);
+        out += std::strchr("+,;=[]", c) ? '_' : ascii_upper(ch);
     }
     return out;
 }

@@ -1,0 +1,91 @@
+// The one place that chooses a back end: a table of the back ends compiled
+// into this build. KT_BACKEND (or --headless) names one; otherwise the
+// first window whose host can show one opens, unless the input is
+// scripted; headless is always there to fall back on.
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+
+#include "platform/backend/backend.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/startup/settings.h"
+#ifdef KT_HAVE_SDL
+#include "platform/backend/backend_module.h"
+#endif
+#ifdef KT_HAVE_GDI
+#include "platform/win32/gdi_backend.h"
+#endif
+
+namespace kt {
+namespace {
+
+bool set(const char* name) {
+    const char* v = setting(name);
+    return v && *v;
+}
+
+bool always() { return true; }
+
+// The program's screens, which its input script's blocks may name.
+int program_screens = 0;
+std::unique_ptr<Backend> make_headless() { return make_headless_backend(program_screens); }
+
+struct BackendEntry {
+    const char* name;
+    bool window;
+    // Whether the host may show this window without being asked by name.
+    bool (*host_can_show)();
+    // Null when it cannot start after all (the back end said why).
+    std::unique_ptr<Backend> (*make)();
+};
+
+#ifdef KT_HAVE_SDL
+bool x_or_wayland() { return set("DISPLAY") || set("WAYLAND_DISPLAY"); }
+#endif
+
+// Windows first, in order of preference; headless last.
+const BackendEntry BACKENDS[] = {
+#ifdef KT_HAVE_GDI
+    // Every Windows session has a desktop to show a window on.
+    {"gdi", true, always, make_gdi_backend},
+#endif
+#ifdef KT_HAVE_SDL
+    // From its module, so that only a run that opens the window loads SDL.
+    {"sdl", true, x_or_wayland, make_sdl_window},
+#endif
+    {"headless", false, always, make_headless},
+};
+
+std::string names() {
+    std::string all;
+    for (const BackendEntry& b : BACKENDS) all += std::string(all.empty() ? "" : ", ") + b.name;
+    return all;
+}
+
+std::unique_ptr<Backend> start(const BackendEntry& b) {
+    if (auto backend = b.make()) return backend;
+    return make_headless();
+}
+
+}  // namespace
+
+std::unique_ptr<Backend> make_backend(int screens) {
+    program_screens = screens;
+    const char* chosen = setting("KT_BACKEND");
+    const std::string choice = chosen ? chosen : "";
+    const bool scripted = set("KT_SCRIPT") || set("KT_SCRIPT_FILE");
+    if (choice.empty()) {
+        // A window only where one can open and nobody scripted the input.
+        for (const BackendEntry& b : BACKENDS)
+            if (!b.window || (!scripted && b.host_can_show())) return start(b);
+    }
+    for (const BackendEntry& b : BACKENDS) {
+        if (choice != b.name) continue;
+        if (b.window && scripted)
+            std::fputs("kt: the window takes no input script; KT_SCRIPT and KT_SCRIPT_FILE are ignored\n", stderr);
+        return start(b);
+    }
+    throw std::runtime_error("KT_BACKEND: \"" + choice + "\" is not a back end of this build (" + names() + ")");
+}
+
+}  // namespace kt

@@ -1,0 +1,111 @@
+#include "platform/machine/run_log.h"
+
+#include <zlib.h>
+
+#include <cstdio>
+#include <set>
+#include <stdexcept>
+#include <string_view>
+#include <vector>
+
+#include "platform/dos/drives.h"
+#include "platform/host/host_paths.h"
+
+namespace kt {
+
+ReportFile open_report_file(const std::string& path) {
+    std::string error;
+    ReportFile file(host_open_for_writing(path, error));
+    if (!file) throw std::runtime_error("the report file \"" + path + "\" cannot be written: " + error);
+    return file;
+}
+
+namespace {
+
+// Appends DOS's view of a host name (dos_name) without a string of its own
+// for the usual plain ASCII name.
+void append_dos_name(std::string& key, const std::string& host_name) {
+    for (char c : host_name)
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            key += dos_name(host_name);
+            return;
+        }
+    for (char c : host_name) key += c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+}
+
+// The file's CRC-32 as zip and crc32(1) give it; false when it cannot be
+// read whole.
+bool file_crc(HostFs& fs, HostHandle folder, const std::string& name, uint32_t& crc) {
+    HostHandle file = NO_HOST_HANDLE;
+    if (fs.open_file(folder, name, HostAccess::Read, file) != HostError::None) return false;
+    OpenHandle open(fs, file);
+    uLong sum = crc32(0L, Z_NULL, 0);
+    std::vector<unsigned char> block(65536);
+    for (;;) {
+        size_t done = 0;
+        if (fs.read(file, block.data(), block.size(), done) != HostError::None) return false;
+        if (done == 0) break;
+        sum = crc32(sum, block.data(), static_cast<uInt>(done));
+    }
+    crc = static_cast<uint32_t>(sum);
+    return true;
+}
+
+}  // namespace
+
+RunLog::Entry* RunLog::before(uint16_t found, const ResolvedPath& r) {
+    if (found != 0 || r.parts.empty()) return nullptr;
+    key_.assign(1, static_cast<char>('A' + r.drive));
+    key_ += ':';
+    for (const std::string& part : r.parts) {
+        key_ += '\\';
+        append_dos_name(key_, part);
+    }
+    // A name first seen now keeps whether it was there before the run.
+    return &entries_.try_emplace(key_, Entry{r.exists, false}).first->second;
+}
+
+void RunLog::write(std::ostream& report) const {
+    // The host's changes are taken once for the whole list, and the entries
+    // of one folder, next to each other in path order, find it walked once.
+    bool first = true;
+    std::string_view folder_key;  // up to the last backslash
+    ResolvedPath folder, r;
+    uint16_t folder_found = 0;
+    std::set<int> drives;
+    std::string crcs;
+    for (const auto& [key, e] : entries_) {
+        if (!e.made) continue;
+        const size_t cut = key.rfind('\\');
+        const std::string_view parent(key.data(), cut + 1);
+        if (first || parent != folder_key) {
+            folder_found = first ? drives_.resolve(key.c_str(), folder, true)
+                                 : drives_.resolve_again(key.c_str(), folder, true);
+            folder_key = parent;
+            first = false;
+        }
+        if (folder_found != 0 || drives_.resolve_name(folder, std::string_view(key).substr(cut + 1), r) != 0 ||
+            !r.exists)
+            continue;
+        report << (e.existed ? "overwritten=" : "created=") << key;
+        drives.insert(r.drive);
+        uint32_t crc = 0;
+        if (r.is_dir) {
+            report << "\\\n";
+        } else {
+            report << " " << r.entry.size << "\n";
+            if (file_crc(drives_.fs(), r.folder->get(), r.name, crc)) {
+                char hex[9];
+                std::snprintf(hex, sizeof hex, "%08X", static_cast<unsigned>(crc));
+                crcs += "crc=" + key + " " + hex + "\n";
+            }
+        }
+    }
+    // After the list, so that its lines stay as they were: the host folder
+    // of each drive it names and each file's CRC, for an uninstall that
+    // removes only what is still as the run left it.
+    for (int d : drives) report << "drive=" << static_cast<char>('A' + d) << ": " << drives_.drive(d)->root << "\n";
+    report << crcs;
+}
+
+}  // namespace kt
