@@ -41,8 +41,9 @@ endfunction()
 # (pc.h) and the one ASCII upper-casing, nothing else; the tools also read
 # CDs by its DOS rules and take the DAC's colour levels.
 kt_layer_roots(platform platform PUBLIC pc.h ascii_case.h)
-kt_layer_roots(platform_tools platform PUBLIC pc.h ascii_case.h dos/cp437.h dos/dos_files.h dos/dos_names.h
-               dos/drives.h host/host_fs.h iso/cd_images.h vga/dac_level.h)
+kt_layer_roots(platform_tools platform PUBLIC pc.h ascii_case.h dos/cp437.h dos/disk_space.h dos/dos_console.h
+               dos/dos_files.h dos/dos_handles.h dos/dos_names.h dos/dos_path_calls.h dos/dos_search.h dos/drives.h
+               host/host_fs.h iso/cd_images.h vga/dac_level.h)
 kt_layer_roots(spine spine PUBLIC build.h fatal_error.h message_numbers.h screen_note.h screen_numbers.h state.h text.h)
 kt_layer_roots(gfx gfx PUBLIC display.h font.h input.h palette.h text_layout.h widgets.h)
 kt_layer_roots(lang lang PUBLIC lang.h)
