@@ -41,7 +41,8 @@ protected:
         std::ofstream(work.root() / "autorun.exe") << "MZ autorun stand-in";
         std::ofstream(work.root() / "install.exe") << "MZ installer stand-in";
         const fs::path w = work.root();
-        const std::string command = "bash '" + std::string(KT_MAKE_CD) + "' intl '" + (w / "autorun.exe").string() +
+        const std::string command = "KT_CMPTOOL='" + std::string(KT_CMPTOOL) + "' bash '" + std::string(KT_MAKE_CD) +
+                                    "' intl '" + (w / "autorun.exe").string() +
                                     "' '" + (w / "install.exe").string() + "' '" + KT_DEMO_CD + "' '" +
                                     folder.string() + "' '" + iso.string() + "' >/dev/null";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;

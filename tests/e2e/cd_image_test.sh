@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# The CD folders and their ISO images: each folder is a complete CD for its
-# build by cmptool check-cd, and its image holds exactly that folder under
-# upper-case 8.3 names in both the ISO 9660 and the Joliet tree, labelled
-# KESTRANE.
+# The CD folders and their ISO images: each folder and each image is a
+# complete CD for its build by cmptool check-cd, and the image holds exactly
+# that folder under upper-case 8.3 names in both the ISO 9660 and the Joliet
+# tree, labelled KESTRANE.
 #   cd_image_test.sh standins CMPTOOL ARCHIVES WORK
 #       lays out the three CDs with stand-in programs in WORK and checks
-#       them, and that make_cd.sh refuses what it must
+#       them, and that make_cd.sh refuses what it must (an oversized
+#       archive among them)
 #   cd_image_test.sh built CMPTOOL CD_DIR PROGRAMS
 #       checks the CDs the build made in CD_DIR (intl, de, nl and
 #       kestrane_<build>.iso) against the programs in PROGRAMS
@@ -13,6 +14,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 make_cd=$here/../../tools/cd/make_cd.sh
 mode=$1 cmptool=$2
+export KT_CMPTOOL=$cmptool  # make_cd.sh checks what it makes with it
 fail() {
   echo "FAIL: $*" >&2
   exit 1
@@ -51,6 +53,7 @@ check_cd() {
   local build=$1 folder=$2 iso=$3
   local out
   out=$("$cmptool" check-cd "$folder" "$build" 2>&1) || fail "$folder is no complete $build CD: $out"
+  out=$("$cmptool" check-cd "$iso" "$build" 2>&1) || fail "$iso is no complete $build CD: $out"
   local want
   want=$(echo AUTORUN.EXE AUTORUN.INF INSTALL.EXE README.TXT UPDATES.TXT $(archives_of "$build") |
     tr ' ' '\n' | sort | tr '\n' ' ')
@@ -136,6 +139,25 @@ case $mode in
       "$work/cd/kestrane_intl.iso" 2>"$work/err" && fail "a CD was made without its archives"
     grep -q 'KESTR_E2.CMP: no such file' "$work/err" || fail "missing archive not named: $(cat "$work/err")"
     check_cd intl "$work/cd/intl" "$work/cd/kestrane_intl.iso"
+    # An archive that unpacks to more than its size's figure makes no CD:
+    # the refusal carries check-cd's report, and the CD made before stays.
+    mkdir -p "$work/big/stage"
+    cp "$archives"/KESTR_G[23].CMP "$work/big/"
+    head -c 3145729 /dev/zero >"$work/big/stage/HUGE.DAT"
+    "$cmptool" pack --level 1 "$work/big/stage" "$work/big/KESTR_G1.CMP" >/dev/null
+    cp -r "$work/cd/de" "$work/de.before" && cp "$work/cd/kestrane_de.iso" "$work/de.before.iso"
+    bash "$make_cd" de "$work/autorun.exe" "$work/install_de.exe" "$work/big" "$work/cd/de" \
+      "$work/cd/kestrane_de.iso" 2>"$work/err" && fail "a CD with an oversized archive was made"
+    grep -q 'kestrane_de.iso: not a complete de CD' "$work/err" || fail "oversized refusal not explained: $(cat "$work/err")"
+    grep -q 'KESTR_G1.CMP  BROKEN: .*more than the Minimum install' "$work/err" ||
+      fail "check-cd's report is not in the refusal: $(cat "$work/err")"
+    diff -r "$work/de.before" "$work/cd/de" >/dev/null && cmp -s "$work/de.before.iso" "$work/cd/kestrane_de.iso" ||
+      fail "a refused CD changed the one made before"
+    [ ! -e "$work/cd/de.part" ] && [ ! -e "$work/cd/kestrane_de.iso.part" ] || fail "a refused CD left its parts"
+    # Without a cmptool to check with, nothing is made.
+    KT_CMPTOOL=$work/none bash "$make_cd" de "$work/autorun.exe" "$work/install_de.exe" "$archives" "$work/cd/de" \
+      "$work/cd/kestrane_de.iso" 2>"$work/err" && fail "a CD was made unchecked"
+    grep -q 'cmptool ('"$work"'/none) not found' "$work/err" || fail "a missing cmptool not named: $(cat "$work/err")"
     ;;
   built)
     cd_dir=$3 programs=$4

@@ -5,6 +5,7 @@
 // what ends on disk.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -142,17 +143,25 @@ void expect_demo_installed(const Machine& run, const Build& b, const std::string
 }
 
 // What a run on a fresh disk made there, as the report lists it: every
-// folder and file, in path order, with the files' sizes.
+// folder and file, in path order, with the files' sizes; then the disk's
+// folder as drive C: and each file's CRC-32.
 std::string made_lines(const fs::path& disk) {
-    std::map<std::string, std::string> lines;
+    std::map<std::string, std::string> lines, crcs;
     for (const auto& entry : fs::recursive_directory_iterator(disk)) {
         std::string path = "C:\\" + fs::relative(entry.path(), disk).string();
         std::replace(path.begin(), path.end(), '/', '\\');
         lines[path] = "created=" + path +
                       (entry.is_directory() ? std::string("\\") : " " + std::to_string(entry.file_size())) + "\n";
+        if (entry.is_directory()) continue;
+        Bytes b = kit::read_bytes(entry.path());
+        char crc[9];
+        std::snprintf(crc, sizeof crc, "%08lX", crc32(0L, b.data(), static_cast<uInt>(b.size())));
+        crcs[path] = "crc=" + path + " " + crc + "\n";
     }
     std::string all;
     for (const auto& [path, line] : lines) all += line;
+    all += "drive=C: " + fs::canonical(disk).string() + "\n";
+    for (const auto& [path, line] : crcs) all += line;
     return all;
 }
 

@@ -90,7 +90,9 @@ TEST_F(EndToEnd, ScriptedKeysExitCodeAndReport) {
     EXPECT_EQ(r.out,
               "D:\\PLATFORM_PROBE.EXE\nC:\\\n"
               "key 2368\nkey 1769\nkey 1C0D\nkey E00D\nkey 48E0\nkey 011B\nwritten\n");
-    EXPECT_EQ(read_file(dir / "report.txt"), "exit=7\ncwd=C:\\GAMES\ncreated=C:\\GAMES\\\ncreated=C:\\GAMES\\X.TXT 4\n");
+    EXPECT_EQ(report_list(read_file(dir / "report.txt")),
+              "exit=7\ncwd=C:\\GAMES\ncreated=C:\\GAMES\\\ncreated=C:\\GAMES\\X.TXT 4\n");
+    EXPECT_NE(read_file(dir / "report.txt").find("\ncrc=C:\\GAMES\\X.TXT ADF3F363\n"), std::string::npos);
     EXPECT_EQ(read_file(dir / "c/GAMES/X.TXT"), "data");
 }
 
@@ -151,7 +153,7 @@ TEST_F(EndToEnd, HostSignalsEndAtTheNextWait) {
         Result r = run(c.args);
         EXPECT_EQ(r.code, c.code) << r.err;
         EXPECT_EQ(r.out, c.out);
-        EXPECT_EQ(read_file(dir / "report.txt"), "exit=" + std::to_string(c.code) + "\ncwd=C:\\\n" + c.made);
+        EXPECT_EQ(report_list(read_file(dir / "report.txt")), "exit=" + std::to_string(c.code) + "\ncwd=C:\\\n" + c.made);
     }
     EXPECT_TRUE(fs::exists(dir / "c/OPEN.TXT"));
     EXPECT_FALSE(fs::exists(dir / "c/PROBE.$$$"));
@@ -266,7 +268,7 @@ TEST_F(EndToEnd, AConsoleThatFailsStopsOnlyTheConsole) {
         Result r = run_probe(dir / "c", env, args, dir, console);
         EXPECT_EQ(r.code, 7) << r.err;
         EXPECT_EQ(read_file(dir / "c/X.TXT"), "data");
-        EXPECT_EQ(read_file(dir / "report.txt"), "exit=7\ncwd=C:\\\ncreated=C:\\X.TXT 4\n");
+        EXPECT_EQ(report_list(read_file(dir / "report.txt")), "exit=7\ncwd=C:\\\ncreated=C:\\X.TXT 4\n");
     }
 }
 

@@ -356,7 +356,7 @@ TEST_F(ReportAtExit, TheReportListsWhatTheRunCreatedAndOverwrote) {
     ASSERT_EQ(dos_rename("C:\\INSTALL.DAT", "C:\\INSTALL.BAK"), 0);
     ASSERT_EQ(dos_rename("C:\\INSTALL.$$$", "C:\\INSTALL.DAT"), 0);
     EXPECT_NE(dos_create("D:\\CD.TXT", DOS_ATTR_NORMAL, &h), 0);  // refused: nothing made
-    EXPECT_EQ(report_at_exit(),
+    EXPECT_EQ(report_list(report_at_exit()),
               "exit=0\ncwd=C:\\\n"
               "created=C:\\INSTALL.BAK 8\n"
               "overwritten=C:\\INSTALL.DAT 12\n"
@@ -390,7 +390,7 @@ TEST_F(ReportAtExit, TheReportShowsTheDrivesAsTheyAreAtTheEnd) {
     fs::rename(dir / "c/MOVED", dir / "c/ELSEWHERE");
     fs::create_directories(dir / "c/MOVED");
     write_file(dir / "c/MOVED/Z.TXT", "another file");
-    EXPECT_EQ(report_at_exit(),
+    EXPECT_EQ(report_list(report_at_exit()),
               "exit=0\ncwd=C:\\\n"
               "created=C:\\A\\\n"
               "created=C:\\A.TXT 1\n"
@@ -398,6 +398,39 @@ TEST_F(ReportAtExit, TheReportShowsTheDrivesAsTheyAreAtTheEnd) {
               "created=C:\\A_ 4\n"
               "created=C:\\MOVED\\\n"
               "created=C:\\MOVED\\Z.TXT 12\n");
+}
+
+// After its list the report names the host folder of each drive the list
+// names, and the CRC-32 of each file it lists (zip's: 00000000 for an empty
+// file), so that an uninstall can tell what is still as the run left it.
+TEST_F(ReportAtExit, AfterTheListTheDrivesFoldersAndTheFilesCrcs) {
+    kt::MachineConfig c = two_drive_config(dir);
+    c.report_path = dir / "report.txt";
+    fs::create_directories(dir / "e");
+    c.drives.map(4, dir / "e", false);
+    write_file(dir / "c/OLD.TXT", "old text");
+    write_file(dir / "e/UNTOUCHED.TXT", "x");
+    make(std::move(c));
+    ASSERT_EQ(dos_mkdir("C:\\NEW"), 0);
+    put("C:\\NEW\\B.TXT", "12345");
+    put("C:\\EMPTY.TXT", "");
+    put("C:\\OLD.TXT", "new");
+    put("E:\\X.TXT", "data");
+    const std::string c_root = kt::machine().drives().drive(2)->root, e_root = kt::machine().drives().drive(4)->root;
+    EXPECT_EQ(report_at_exit(),
+              "exit=0\ncwd=C:\\\n"
+              "created=C:\\EMPTY.TXT 0\n"
+              "created=C:\\NEW\\\n"
+              "created=C:\\NEW\\B.TXT 5\n"
+              "overwritten=C:\\OLD.TXT 3\n"
+              "created=E:\\X.TXT 4\n"
+              "drive=C: " +
+                  c_root + "\ndrive=E: " + e_root +
+                  "\n"
+                  "crc=C:\\EMPTY.TXT 00000000\n"
+                  "crc=C:\\NEW\\B.TXT CBF53A1C\n"
+                  "crc=C:\\OLD.TXT 6BE34445\n"
+                  "crc=E:\\X.TXT ADF3F363\n");
 }
 
 TEST_F(MachineFixture, KeyboardBufferHoldsFifteenKeys) {

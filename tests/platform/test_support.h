@@ -97,6 +97,16 @@ inline std::string read_file(const std::string& path) {
     return all.str();
 }
 
+// The exit report without the lines that follow its list (drive=, crc=):
+// its lines as readers of the list alone take them.
+inline std::string report_list(const std::string& report) {
+    std::istringstream lines(report);
+    std::string list;
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("drive=", 0) != 0 && line.rfind("crc=", 0) != 0) list += line + "\n";
+    return list;
+}
+
 // Virtual time that only the test (or a wait) moves; counts its calls.
 class FakeBackend : public kt::Backend {
 public:

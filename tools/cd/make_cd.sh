@@ -17,6 +17,10 @@
 # (2000-01-01 when unset), for the volume and for every file.
 # FOLDER is made afresh beside itself and put in place whole; an existing
 # FOLDER is replaced only when it is a CD folder (it has an AUTORUN.INF).
+# The image is checked by `cmptool check-cd` before either is put in place
+# (KT_CMPTOOL names the cmptool to run, else the one on PATH): a CD that is
+# not complete for its build (an archive too large for its size, say) is
+# refused with check-cd's report, and nothing is changed.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 fail() {
@@ -53,6 +57,9 @@ done
 for f in "${sources[@]}"; do
   [ -f "$f" ] || fail "$f: no such file"
 done
+cmptool=${KT_CMPTOOL:-$(command -v cmptool || true)}
+[ -n "$cmptool" ] && [ -x "$cmptool" ] ||
+  fail "cmptool${KT_CMPTOOL:+ ($KT_CMPTOOL)} not found: it checks the CD; put it on PATH or name it in KT_CMPTOOL"
 if [ -e "$folder" ] && [ ! -f "$folder/AUTORUN.INF" ]; then
   fail "$folder: exists and is no CD folder (it has no AUTORUN.INF): left alone"
 fi
@@ -86,6 +93,9 @@ file_date=$(date -u -d "@$SOURCE_DATE_EPOCH" +%Y%m%d%H%M%S00) || fail "SOURCE_DA
 mkdir -p "$(dirname "$iso")"
 out=$(xorriso -as mkisofs -iso-level 1 -J -V KESTRANE --set_all_file_dates "$file_date" -o "$iso.part" "$part" 2>&1) ||
   fail "$iso: xorriso could not make the image: $out"
+# The image as the installer will read it, before anything is put in place.
+out=$("$cmptool" check-cd "$iso.part" "$build" 2>&1) ||
+  fail "$iso: not a complete $build CD, left unmade; cmptool check-cd says:"$'\n'"${out//"$iso.part"/$iso}"
 
 rm -rf "$folder"
 mv "$part" "$folder"

@@ -1,5 +1,7 @@
 #include "cd_drive.h"
 
+#include "platform/iso/cd_images.h"
+
 namespace cmp {
 
 namespace {
@@ -42,10 +44,12 @@ private:
 
 }  // namespace
 
-CdDrive::CdDrive(const std::string& folder) : files_(drives_) {
+CdDrive::CdDrive(const std::string& folder) : given_(folder), files_(drives_) {
     if (!drives_.map(CD_DRIVE, folder, true))
         throw FormatError("cannot be read as a CD drive");
     drives_.select(CD_DRIVE);
+    while (given_.size() > 1 && given_.back() == '/')
+        given_.pop_back();
 }
 
 std::string CdDrive::dos_path(const std::string& name) { return "D:\\" + name; }
@@ -58,6 +62,40 @@ std::unique_ptr<Source> CdDrive::open(const std::string& name) {
     DosFindData found{};
     uint64_t size = files_.find_first(path.c_str(), DOS_ATTR_NORMAL, &found) == 0 ? found.size : UINT64_MAX;
     return std::make_unique<DosSource>(files_, handle, size);
+}
+
+std::vector<std::string> CdDrive::root_names() {
+    const kt::Drive* d = drives_.drive(CD_DRIVE);
+    const std::vector<std::string>* names = drives_.fs().names(d->root_folder->get());
+    if (names == nullptr)
+        throw FormatError("its root folder cannot be read");
+    return *names;
+}
+
+std::string CdDrive::host_path(const std::string& host_name) const { return given_ + "/" + host_name; }
+
+CdDrive::Found CdDrive::find(const std::string& name) const {
+    kt::ResolvedPath r;
+    Found f;
+    uint16_t error = drives_.resolve(dos_path(name).c_str(), r);
+    f.exists = error == DOSERR_ACCESS_DENIED || (error == 0 && r.exists);
+    if (error == DOSERR_ACCESS_DENIED)
+        f.not_file = "it, or a folder on its way, is a symbolic link, which the installer's drives never follow";
+    else if (!f.exists)
+        f.not_file = "no such file";
+    else if (r.is_dir)
+        f.not_file = "a folder";
+    else if (r.entry.kind != kt::EntryKind::File)
+        f.not_file = "not a regular file";
+    else {
+        f.file = true;
+        f.size = r.entry.size;
+    }
+    return f;
+}
+
+std::string not_a_cd_text() {
+    return kt::mounts_cd_images() ? "not a folder or an ISO 9660 image the installer can read" : "not a folder";
 }
 
 }  // namespace cmp

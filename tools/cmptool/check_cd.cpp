@@ -1,58 +1,38 @@
 #include "check_cd.h"
 
+#include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <map>
 
+#include "cd_builds.h"
 #include "cd_drive.h"
 #include "cmp_reader.h"
 #include "extract/archive_format.h"
 #include "file_checks.h"
-#include "installer_builds.h"
 #include "pack_names.h"
 #include "platform/dos/dos_names.h"
-
-namespace fs = std::filesystem;
 
 namespace cmp {
 
 namespace {
 
-struct Language {
-    char letter;
-    const char* name;
-};
-
-// The languages each build can unpack, by their archive letters.
-// `installer` is the internal name in the version block of that build's
-// INSTALL.EXE.
-struct CdBuild {
-    const char* name;
-    const char* title;
-    const char* installer;
-    std::vector<Language> languages;
-};
-
-const CdBuild cd_builds[] = {KT_CD_BUILDS};
-
 // The autorun's internal name in its version block.
 constexpr const char* AUTORUN_NAME = "Autorun";
-
-const char* const size_names[] = {"Minimum", "Normal", "Large"};
 
 // What the autorun starts and opens, and the file that makes Windows start it.
 const char* const autorun_files[] = {"AUTORUN.EXE", "AUTORUN.INF", "INSTALL.EXE", "README.TXT", "UPDATES.TXT"};
 
-// The folder's names as a CD drive reads them, whatever their case; a name
+// The CD's root names as its drive reads them, whatever their case; a name
 // that two entries share that way is kept as a clash.
 struct Listing {
-    std::map<std::string, std::vector<fs::path>> by_name;
+    std::map<std::string, std::vector<std::string>> by_name;  // upper case -> the host's spellings
+    bool has(const std::string& name) const { return by_name.count(name) != 0; }
 };
 
-Listing list_folder(const fs::path& folder) {
+Listing list_root(CdDrive& cd) {
     Listing l;
-    for (const auto& e : fs::directory_iterator(folder))
-        l.by_name[kt::ascii_upper(e.path().filename().string())].push_back(e.path());
+    for (const std::string& name : cd.root_names())
+        l.by_name[kt::ascii_upper(name)].push_back(name);
     return l;
 }
 
@@ -66,8 +46,9 @@ void broken(const std::string& name, const std::string& why, Report& r) {
     r.broken.push_back(name);
 }
 
-// The one file of `name`, or an empty path after reporting why there is none.
-fs::path find_one(const Listing& l, const std::string& name, const std::string& what, Report& r) {
+// The one file of `name` (its host spelling), or "" after reporting why
+// there is none.
+std::string find_one(const Listing& l, const std::string& name, const std::string& what, Report& r) {
     auto at = l.by_name.find(name);
     if (at == l.by_name.end()) {
         std::printf("  %-12s  MISSING%s\n", name.c_str(), what.c_str());
@@ -83,11 +64,11 @@ fs::path find_one(const Listing& l, const std::string& name, const std::string& 
 
 // The file's bytes as the installer's CD drive reads them; a fault says what
 // the host holds there when it is no regular file.
-std::unique_ptr<Source> open_on_cd(CdDrive& cd, const fs::path& path, const std::string& name) {
+std::unique_ptr<Source> open_on_cd(CdDrive& cd, const std::string& host_name, const std::string& name) {
     try {
         return cd.open(name);
     } catch (const FormatError& f) {
-        std::string kind = not_regular(path.string());
+        std::string kind = not_regular(cd.host_path(host_name));
         if (kind == "a symbolic link")
             kind += ", which the installer's CD drive never follows";
         throw FormatError((kind.empty() ? std::string() : kind + ": ") + f.what());
@@ -95,7 +76,8 @@ std::unique_ptr<Source> open_on_cd(CdDrive& cd, const fs::path& path, const std:
 }
 
 // Every name the archive's files get, as the installer would meet it: a
-// name DOS refuses, or a file where a folder must be made, stops it.
+// name DOS refuses, or a file where a folder must be made, stops it; a name
+// that is not 8.3 is refused here, though the installer would make it.
 struct InstallerNames : FileSink {
     NameTree tree;
     void begin(const ListedEntry& e) override {
@@ -107,6 +89,11 @@ struct InstallerNames : FileSink {
         }
         if (!problem.empty())
             throw FormatError("entry \"" + e.name + "\" would be refused by the installer: " + problem);
+        // DOS of the day could not hold a longer name; the installer makes
+        // it all the same, upper case, on the host.
+        if (!is_8_3_path(e.name))
+            throw FormatError("entry \"" + e.name + "\" is not an 8.3 DOS name: the installer would make " +
+                              kt::ascii_upper(e.name));
     }
 };
 
@@ -126,29 +113,122 @@ std::string too_big(const ArchiveInfo& info, int size) {
            " install's " + kib(figure) + " (" + std::to_string(figure) + " bytes) the installer counts on";
 }
 
-void check_archive(CdDrive& cd, const Listing& l, const std::string& name, int size, const std::string& what,
-                   Report& r) {
-    fs::path path = find_one(l, name, what, r);
-    if (path.empty())
-        return;
-    try {
-        auto source = open_on_cd(cd, path, name);
-        InstallerNames names;
-        ArchiveInfo info = read_archive(*source, names);
-        if (std::string problem = too_big(info, size); !problem.empty())
-            throw FormatError(problem);
-        std::printf("  %-12s  OK, %llu files, %llu bytes\n", name.c_str(),
-                    static_cast<unsigned long long>(info.entry_count),
-                    static_cast<unsigned long long>(info.unpacked_total));
-    } catch (const FormatError& f) {
-        broken(name, path.string() + ": " + f.what(), r);
+// The distance between two names in edits of one character (a change, an
+// insertion, a deletion, two neighbours swapped).
+size_t edit_distance(const std::string& a, const std::string& b) {
+    std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
+    for (size_t i = 0; i <= a.size(); ++i)
+        d[i][0] = i;
+    for (size_t j = 0; j <= b.size(); ++j)
+        d[0][j] = j;
+    for (size_t i = 1; i <= a.size(); ++i)
+        for (size_t j = 1; j <= b.size(); ++j) {
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] != b[j - 1])});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+    return d[a.size()][b.size()];
+}
+
+std::string base_of(const std::string& name) { return name.substr(0, name.find('.')); }
+
+// A name a publisher likely meant as the archive's: a slip of a character or
+// two, the archive's name with more after it, or its base with another
+// extension.
+bool near_name(const std::string& stray, const std::string& archive) {
+    return edit_distance(stray, archive) <= 2 || stray.rfind(archive, 0) == 0 || base_of(stray) == base_of(archive);
+}
+
+// The root's names that no build looks for but that lie near one of this
+// build's archive names, by the archive they are nearest.
+std::map<std::string, std::vector<std::string>> strays_by_archive(const Listing& l, const CdBuild& build) {
+    std::map<std::string, std::vector<std::string>> strays;
+    for (const auto& [name, spellings] : l.by_name) {
+        if (archive_name_looked_for(name) ||
+            std::find_if(std::begin(autorun_files), std::end(autorun_files),
+                         [&](const char* f) { return name == f; }) != std::end(autorun_files))
+            continue;
+        std::string nearest;
+        size_t best = SIZE_MAX;
+        for (const Language& language : build.languages)
+            for (int size = 0; size < 3; ++size) {
+                std::string archive = archive_name(language.letter, size);
+                size_t distance = edit_distance(name, archive);
+                if (near_name(name, archive) && distance < best) {
+                    best = distance;
+                    nearest = archive;
+                }
+            }
+        if (!nearest.empty())
+            strays[nearest].insert(strays[nearest].end(), spellings.begin(), spellings.end());
+    }
+    return strays;
+}
+
+std::string joined(const std::vector<std::string>& names) {
+    std::string s;
+    for (const auto& n : names)
+        s += (s.empty() ? "" : ", ") + n;
+    return s;
+}
+
+std::string never_looked_for(const std::vector<std::string>& strays) {
+    return joined(strays) + (strays.size() == 1 ? " is there, a name" : " are there, names") +
+           " the installer never looks for";
+}
+
+void check_archive(CdDrive& cd, const Listing& l, const std::string& name, int size, std::string what,
+                   const std::vector<std::string>& strays, Report& r) {
+    if (!strays.empty() && !l.has(name))
+        what += "; " + never_looked_for(strays);
+    std::string host_name = find_one(l, name, what, r);
+    if (!host_name.empty()) {
+        try {
+            auto source = open_on_cd(cd, host_name, name);
+            InstallerNames names;
+            ArchiveInfo info = read_archive(*source, names);
+            if (std::string problem = too_big(info, size); !problem.empty())
+                throw FormatError(problem);
+            std::printf("  %-12s  OK, %llu files, %llu bytes\n", name.c_str(),
+                        static_cast<unsigned long long>(info.entry_count),
+                        static_cast<unsigned long long>(info.unpacked_total));
+        } catch (const FormatError& f) {
+            broken(name, cd.host_path(host_name) + ": " + f.what(), r);
+        }
+    }
+    if (l.has(name))
+        for (const std::string& stray : strays)
+            std::printf("  %-12s  STRAY: near %s, a name the installer never looks for\n", stray.c_str(),
+                        name.c_str());
+}
+
+// When the CD holds none of this build's archives: the build whose
+// archives it does hold, on one line.
+void name_other_build(const Listing& l, const CdBuild& build, const std::string& cd_path) {
+    for (const Language& language : build.languages)
+        for (int size = 0; size < 3; ++size)
+            if (l.has(archive_name(language.letter, size)))
+                return;
+    for (const CdBuild& other : cd_builds) {
+        if (&other == &build)
+            continue;
+        size_t held = 0;
+        for (const Language& language : other.languages)
+            for (int size = 0; size < 3; ++size)
+                held += l.has(archive_name(language.letter, size));
+        size_t all = other.languages.size() * 3;
+        std::string count = held == all ? "all " + std::to_string(all) + " of that build's archives"
+                                        : std::to_string(held) + " of that build's " + std::to_string(all) + " archives";
+        if (held > 0)
+            std::printf("  this is %s's CD, not one for %s: it holds %s (cmptool check-cd %s %s checks it)\n",
+                        other.title, build.title, count.c_str(), cd_path.c_str(), other.name);
     }
 }
 
 // A file small enough to hold whole (the autorun's), read through the CD
 // drive.
-std::string read_whole(CdDrive& cd, const fs::path& path, const std::string& name) {
-    auto source = open_on_cd(cd, path, name);
+std::string read_whole(CdDrive& cd, const std::string& host_name, const std::string& name) {
+    auto source = open_on_cd(cd, host_name, name);
     std::string bytes;
     uint8_t block[8192];
     while (size_t n = source->read(block, sizeof block))
@@ -228,26 +308,19 @@ std::string autorun_file_problem(const std::string& bytes, const std::string& na
 }
 
 void check_autorun_file(CdDrive& cd, const Listing& l, const std::string& name, const CdBuild& build, Report& r) {
-    fs::path path = find_one(l, name, "", r);
-    if (path.empty())
+    std::string host_name = find_one(l, name, "", r);
+    if (host_name.empty())
         return;
     std::string problem;
     try {
-        problem = autorun_file_problem(read_whole(cd, path, name), name, build);
+        problem = autorun_file_problem(read_whole(cd, host_name, name), name, build);
     } catch (const FormatError& f) {
         problem = f.what();
     }
     if (!problem.empty())
-        broken(name, path.string() + ": " + problem, r);
+        broken(name, cd.host_path(host_name) + ": " + problem, r);
     else
         std::printf("  %-12s  OK\n", name.c_str());
-}
-
-std::string joined(const std::vector<std::string>& names) {
-    std::string s;
-    for (const auto& n : names)
-        s += (s.empty() ? "" : ", ") + n;
-    return s;
 }
 
 }  // namespace
@@ -255,7 +328,7 @@ std::string joined(const std::vector<std::string>& names) {
 int check_cd_command(const std::vector<std::string>& args) {
     if (args.size() != 2)
         return -1;
-    const fs::path folder = args[0];
+    const std::string& cd_path = args[0];
     const CdBuild* build = nullptr;
     for (const CdBuild& b : cd_builds)
         if (args[1] == b.name)
@@ -264,30 +337,29 @@ int check_cd_command(const std::vector<std::string>& args) {
         std::fprintf(stderr, "cmptool: check-cd: the build is " KT_BUILD_NAMES ", not \"%s\"\n", args[1].c_str());
         return 2;
     }
-    std::error_code ec;
-    if (!fs::is_directory(folder, ec)) {
-        std::fprintf(stderr, "cmptool: %s: not a folder\n", folder.string().c_str());
-        return 1;
-    }
-    Listing l = list_folder(folder);
     std::unique_ptr<CdDrive> cd;
+    Listing l;
     try {
-        cd = std::make_unique<CdDrive>(folder.string());
+        cd = std::make_unique<CdDrive>(cd_path);
+        l = list_root(*cd);
     } catch (const FormatError& f) {
-        std::fprintf(stderr, "cmptool: %s: %s\n", folder.string().c_str(), f.what());
+        std::fprintf(stderr, "cmptool: %s: %s\n", cd_path.c_str(), cd ? f.what() : not_a_cd_text().c_str());
         return 1;
     }
     Report r;
-    std::printf("%s, a CD for %s:\n", folder.string().c_str(), build->title);
+    std::printf("%s, a CD for %s:\n", cd_path.c_str(), build->title);
+    name_other_build(l, *build, cd_path);
+    auto strays = strays_by_archive(l, *build);
     for (const Language& language : build->languages)
         for (int size = 0; size < 3; ++size) {
-            std::string name = std::string("KESTR_") + language.letter + static_cast<char>('1' + size) + ".CMP";
-            check_archive(*cd, l, name, size, std::string(" (") + language.name + ", " + size_names[size] + ")", r);
+            std::string name = archive_name(language.letter, size);
+            check_archive(*cd, l, name, size, std::string(" (") + language.name + ", " + size_names[size] + ")",
+                          strays[name], r);
         }
     for (const char* name : autorun_files)
         check_autorun_file(*cd, l, name, *build, r);
     if (r.missing.empty() && r.broken.empty()) {
-        std::printf("%s: complete for %s\n", folder.string().c_str(), build->title);
+        std::printf("%s: complete for %s\n", cd_path.c_str(), build->title);
         return 0;
     }
     std::string what;
@@ -295,8 +367,8 @@ int check_cd_command(const std::vector<std::string>& args) {
         what += "missing " + joined(r.missing);
     if (!r.broken.empty())
         what += (what.empty() ? "" : "; ") + std::string("broken ") + joined(r.broken);
-    std::fprintf(stderr, "cmptool: %s: not complete for %s: %s\n", folder.string().c_str(), build->title,
-                 what.c_str());
+    std::fflush(stdout);  // the list first, where both go to one place
+    std::fprintf(stderr, "cmptool: %s: not complete for %s: %s\n", cd_path.c_str(), build->title, what.c_str());
     return 1;
 }
 

@@ -11,8 +11,6 @@
 
 namespace cmp {
 
-namespace {
-
 std::string kind_of(mode_t mode) {
     if (S_ISDIR(mode))
         return "a folder";
@@ -26,8 +24,6 @@ std::string kind_of(mode_t mode) {
         return "a symbolic link";
     return "not a regular file";
 }
-
-}  // namespace
 
 std::string errno_text() { return std::strerror(errno); }
 

@@ -4,6 +4,8 @@
 // carry the host's own reason; the caller puts the path in front.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <string>
 
@@ -17,6 +19,9 @@ int open_input(const std::string& path, uint64_t* size);
 // regular file: "a folder", "a FIFO", ...; empty when it is one or when
 // nothing is there.
 std::string not_regular(const std::string& path);
+
+// What kind of entry a stat mode describes: "a folder", "a FIFO", ...
+std::string kind_of(mode_t mode);
 
 // The text of errno.
 std::string errno_text();

@@ -1,4 +1,5 @@
-// cmptool: makes, lists, tests and unpacks the CD's .CMP archives.
+// cmptool: makes, lists, tests and unpacks the CD's .CMP archives, checks a
+// CD, and checks and removes an installed game.
 #include <cstdio>
 #include <filesystem>
 #include <new>
@@ -12,7 +13,9 @@
 #include "pack_command.h"
 #include "platform/dos/cp437.h"
 #include "tool_output.h"
+#include "uninstall_command.h"
 #include "unpack_files.h"
+#include "verify_command.h"
 
 namespace fs = std::filesystem;
 
@@ -25,9 +28,11 @@ const char usage[] =
     "       cmptool list ARCHIVE                      name, size and CRC of each entry\n"
     "       cmptool test ARCHIVE                      decode everything, check every CRC\n"
     "       cmptool unpack ARCHIVE FOLDER             write the files as the installer does\n"
-    "       cmptool check-cd FOLDER BUILD             is FOLDER a complete CD for BUILD (" KT_BUILD_NAMES
+    "       cmptool check-cd CD BUILD                 is CD a complete CD for BUILD (" KT_BUILD_NAMES
     ")\n"
-    "       cmptool --help\n"
+    "       cmptool verify [--archive NAME] CD FOLDER is the game installed in FOLDER whole\n"
+    "       cmptool uninstall [--dry-run] REPORT      remove what the install's report lists\n"
+    "       cmptool --help | --version\n"
     "\n"
     "Names are stored relative to FOLDER in code page 437, upper case, with '\\'\n"
     "between levels, in sorted order; a name the installer would refuse stops the\n"
@@ -42,15 +47,31 @@ const char usage[] =
     "driver and checks, and take only regular files. unpack follows no symbolic\n"
     "link inside FOLDER and changes nothing there unless the whole archive checks\n"
     "out.\n"
-    "check-cd reads FOLDER as the installer's CD-ROM drive does (names whatever\n"
-    "their case, no link followed) and looks for every archive the build's\n"
-    "languages and sizes need; each must decode, hold no name the installer would\n"
-    "refuse and unpack to no more than its size's figure (3,072K, 8,192K, 21,504K\n"
-    "for the digits 1, 2, 3). It looks for AUTORUN.EXE, AUTORUN.INF (with\n"
-    "open=AUTORUN.EXE), INSTALL.EXE, README.TXT and UPDATES.TXT too; the two\n"
-    "programs must be Windows programs, and where their version block names them,\n"
-    "the autorun and that build's installer. It names everything missing or broken\n"
-    "and exits 1 unless the CD is complete.\n"
+    "check-cd reads CD, a folder or an ISO 9660 image, as the installer's CD-ROM\n"
+    "drive does (names whatever their case, no link followed) and looks for every\n"
+    "archive the build's languages and sizes need; each must decode, hold no name\n"
+    "the installer would refuse or that is not 8.3, and unpack to no more than its\n"
+    "size's figure (3,072K, 8,192K, 21,504K for the digits 1, 2, 3). It looks for\n"
+    "AUTORUN.EXE, AUTORUN.INF (with open=AUTORUN.EXE), INSTALL.EXE, README.TXT and\n"
+    "UPDATES.TXT too; the two programs must be Windows programs, and where their\n"
+    "version block names them, the autorun and that build's installer. It names\n"
+    "everything missing or broken, a file whose name is near an archive's\n"
+    "(KESTR-S3.CMP), and the build whose CD it is when it holds another build's\n"
+    "archives, and exits 1 unless the CD is complete.\n"
+    "verify reads the game's FOLDER against the CD's archive it was installed\n"
+    "from (NAME, such as KESTR_E2.CMP, or else the one whose files FOLDER holds\n"
+    "the most of) and names every file of it that is missing or changed, by size\n"
+    "and CRC; INSTALL.BAK is the archive's INSTALL.DAT, and INSTALL.DAT, which the\n"
+    "installer rewrites, must only be there. Files added since are not its\n"
+    "business. It exits 1 when anything is missing or changed.\n"
+    "uninstall reads the installer's exit report (--report FILE, KT_REPORT) and\n"
+    "removes each file it lists as created whose size and CRC are still the\n"
+    "report's, then each folder it lists as created that is then empty, deepest\n"
+    "first. It keeps, and names with the reason, every file changed since, every\n"
+    "folder that holds anything (a saved game), anything that is now a link, and\n"
+    "every file the install overwrote; it acts on no other name, never follows a\n"
+    "link, and writes nothing outside the drive folders the report names.\n"
+    "--dry-run says what it would do and changes nothing.\n"
     "Exit status: 0 on success, 1 on any fault (the message names the file), 2 on\n"
     "a usage error.\n";
 
@@ -123,6 +144,8 @@ const Command commands[] = {
     {"test", 1, test},
     {"unpack", 2, unpack},
     {"check-cd", -1, cmp::check_cd_command},
+    {"verify", -1, cmp::verify_command},
+    {"uninstall", -1, cmp::uninstall_command},
 };
 
 int run(int argc, char** argv) {
@@ -130,6 +153,10 @@ int run(int argc, char** argv) {
     if (args.empty() || args[0] == "--help" || args[0] == "-h") {
         std::fputs(usage, args.empty() ? stderr : stdout);
         return args.empty() ? 2 : 0;
+    }
+    if (args.size() == 1 && args[0] == "--version") {
+        std::printf("cmptool %s\nthe Kestrane CD maker's archive tool\n", KT_PROJECT_VERSION);
+        return 0;
     }
     std::string name = args[0];
     args.erase(args.begin());

@@ -83,6 +83,17 @@ bool is_8_3_name(const std::string& part) {
     return base >= 1 && base <= 8 && extension <= 3 && one_dot && part.find(' ') == std::string::npos;
 }
 
+bool is_8_3_path(const std::string& name) {
+    for (size_t start = 0;;) {
+        size_t end = name.find('\\', start);
+        if (!is_8_3_name(name.substr(start, end == std::string::npos ? end : end - start)))
+            return false;
+        if (end == std::string::npos)
+            return true;
+        start = end + 1;
+    }
+}
+
 std::string NameTree::add(const std::string& name) {
     std::string key;
     for (char c : name)

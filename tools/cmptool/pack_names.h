@@ -26,6 +26,8 @@ std::string name_problem(const std::string& name);
 // Whether one part of a stored name is a name as DOS users write them: a
 // base of 1 to 8 characters, then a dot and 1 to 3 more, no blank.
 bool is_8_3_name(const std::string& part);
+// Whether every part of a stored name ('\' between them) is one.
+bool is_8_3_path(const std::string& name);
 
 // The names of an archive's files and of the folders they lie in, as DOS
 // finds them (whatever the ASCII case). A name cannot be both.

@@ -1,7 +1,12 @@
 #include "platform/machine/run_log.h"
 
+#include <zlib.h>
+
+#include <cstdio>
+#include <set>
 #include <stdexcept>
 #include <string_view>
+#include <vector>
 
 #include "platform/ascii_case.h"
 #include "platform/dos/drives.h"
@@ -29,6 +34,24 @@ void append_dos_name(std::string& key, const std::string& host_name) {
     for (char c : host_name) key += ascii_upper(c);
 }
 
+// The file's CRC-32 as zip and crc32(1) give it; false when it cannot be
+// read whole.
+bool file_crc(HostFs& fs, HostHandle folder, const std::string& name, uint32_t& crc) {
+    HostHandle file = NO_HOST_HANDLE;
+    if (fs.open_file(folder, name, HostAccess::Read, file) != HostError::None) return false;
+    OpenHandle open(fs, file);
+    uLong sum = crc32(0L, Z_NULL, 0);
+    std::vector<unsigned char> block(65536);
+    for (;;) {
+        size_t done = 0;
+        if (fs.read(file, block.data(), block.size(), done) != HostError::None) return false;
+        if (done == 0) break;
+        sum = crc32(sum, block.data(), static_cast<uInt>(done));
+    }
+    crc = static_cast<uint32_t>(sum);
+    return true;
+}
+
 }  // namespace
 
 RunLog::Entry* RunLog::before(uint16_t found, const ResolvedPath& r) {
@@ -50,6 +73,8 @@ void RunLog::write(std::ostream& report) const {
     std::string_view folder_key;  // up to the last backslash
     ResolvedPath folder, r;
     uint16_t folder_found = 0;
+    std::set<int> drives;
+    std::string crcs;
     for (const auto& [key, e] : entries_) {
         if (!e.made) continue;
         const size_t cut = key.rfind('\\');
@@ -64,11 +89,24 @@ void RunLog::write(std::ostream& report) const {
             !r.exists)
             continue;
         report << (e.existed ? "overwritten=" : "created=") << key;
-        if (r.is_dir)
+        drives.insert(r.drive);
+        uint32_t crc = 0;
+        if (r.is_dir) {
             report << "\\\n";
-        else
+        } else {
             report << " " << r.entry.size << "\n";
+            if (file_crc(drives_.fs(), r.folder->get(), r.name, crc)) {
+                char hex[9];
+                std::snprintf(hex, sizeof hex, "%08X", static_cast<unsigned>(crc));
+                crcs += "crc=" + key + " " + hex + "\n";
+            }
+        }
     }
+    // After the list, so that its lines stay as they were: the host folder
+    // of each drive it names and each file's CRC, for an uninstall that
+    // removes only what is still as the run left it.
+    for (int d : drives) report << "drive=" << static_cast<char>('A' + d) << ": " << drives_.drive(d)->root << "\n";
+    report << crcs;
 }
 
 }  // namespace kt

@@ -56,6 +56,10 @@ public:
     //   created=C:\KESTRANE\              (a folder ends in a backslash)
     //   created=C:\KESTRANE\KESTR.EXE 24000
     //   overwritten=C:\KESTRANE\INSTALL.DAT 58
+    // then, when there is any, the host folder of each drive named and the
+    // CRC-32 of each file listed (one that cannot be read has none):
+    //   drive=C: /home/user/dos-c
+    //   crc=C:\KESTRANE\KESTR.EXE 5A3C09E1
     void write(std::ostream& report) const;
 
 private:

@@ -49,7 +49,7 @@ xvfb_pid=$!
 wait_for 10 test -s "$work/display" || fail "Xvfb did not start"
 export DISPLAY=":$(head -n1 "$work/display")"
 rm -rf "$cd_dir" "$work/cd.iso"
-bash "$root/tools/cd/make_cd.sh" intl "$build/autorun.exe" "$build/install.exe" "$host/demo_cd" "$cd_dir" \
+KT_CMPTOOL="$host/tools/cmptool/cmptool" bash "$root/tools/cd/make_cd.sh" intl "$build/autorun.exe" "$build/install.exe" "$host/demo_cd" "$cd_dir" \
     "$work/cd.iso" >/dev/null || fail "make_cd.sh failed"
 "$host/tools/cmptool/cmptool" check-cd "$cd_dir" intl || fail "the CD folder is not complete"
 if [ ! -f "$WINEPREFIX/.kt-cd-ready" ]; then
