@@ -55,18 +55,22 @@ AGAINST_ONE_CPU = 1.03
 def run(command, cpus, cwd=None, env=None):
     """Wall seconds, CPU seconds and peak resident KiB of one command, pinned
     to `cpus`. GNU time starts it from a small process: a peak counts from
-    the process that forked it."""
+    the process that forked it. The CPU time is the kernel's account of all
+    the processes below, in microseconds."""
     peak_file = os.path.join(tempfile.gettempdir(), f"kt-peers-peak-{os.getpid()}")
     start = time.perf_counter()
-    proc = subprocess.run(["taskset", "-c", cpus, "/usr/bin/time", "-f", "%U %S %M", "-o", peak_file, "sh", "-c",
-                           command], cwd=cwd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    proc = subprocess.Popen(["taskset", "-c", cpus, "/usr/bin/time", "-f", "%M", "-o", peak_file, "sh", "-c",
+                             command], cwd=cwd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    errors = proc.stderr.read()
+    _, status, usage = os.wait4(proc.pid, 0)
     seconds = time.perf_counter() - start
+    proc.returncode = os.waitstatus_to_exitcode(status)
     if proc.returncode != 0:
-        sys.exit(f"failed ({proc.returncode}): {command}\n{proc.stderr.decode(errors='replace')}")
+        sys.exit(f"failed ({proc.returncode}): {command}\n{errors.decode(errors='replace')}")
     with open(peak_file) as f:
-        user, system, kib = f.read().split()[-3:]
+        kib = int(f.read().split()[-1])
     os.remove(peak_file)
-    return seconds, float(user) + float(system), int(kib)
+    return seconds, usage.ru_utime + usage.ru_stime, kib
 
 
 def tree_bytes(folder):
