@@ -1,41 +1,37 @@
-// A game-like payload, the same bytes on every run for the same arguments:
-// text and scripts, level maps, pictures, sampled sound in .VOC files (which
-// travel through the running sum) and already-packed movies that hardly
-// compress, in a few folders.
-//   make_payload FOLDER MIB FILES
+// A payload for the benchmark, the same bytes on every run for the same
+// arguments, in a few folders.
+//   make_payload FOLDER MIB FILES [game|mixed]
+// game (the default): the kinds of file a game ships, by bytes 35 % text
+// and scripts, 35 % machine code, 25 % pictures and archives already
+// packed, 5 % sampled sound in .VOC files (which travel through the running
+// sum). mixed: text, level maps, pictures, sound and movies, a quarter of
+// it random bytes that do not compress at all.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "payload_rng.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Rng {
-    uint32_t s;
-    uint32_t next() {
-        s ^= s << 13;
-        s ^= s >> 17;
-        s ^= s << 5;
-        return s;
-    }
-};
+constexpr int KINDS = 5;
 
-enum Kind { TEXT,
-            MAP,
-            PICTURE,
-            SOUND,
-            MOVIE,
-            KINDS };
-const char* const folders[KINDS] = {"TEXT", "MAPS", "GFX", "SOUND", "MOVIES"};
-const char* const extensions[KINDS] = {".TXT", ".MAP", ".PIC", ".VOC", ".ANM"};
-// Share of the payload's bytes, in percent.
-const int shares[KINDS] = {15, 20, 20, 20, 25};
+// One kind of file in a payload: its folder, its names' extension, its
+// share of the payload's bytes in percent, and what fills it.
+struct KindOf {
+    const char* folder;
+    const char* extension;
+    int share;
+    void (*fill)(Rng&, std::vector<uint8_t>&);
+};
 
 void fill_text(Rng& r, std::vector<uint8_t>& b) {
     static const char* const words[] = {"the ", "gate ", "north ", "tower ", "key ", "guard ", "lantern ", "river ",
@@ -61,47 +57,30 @@ void fill_picture(Rng& r, std::vector<uint8_t>& b) {
     }
 }
 
-void fill_sound(Rng& r, std::vector<uint8_t>& b) {
-    double phase = 0;
-    for (size_t i = 0; i < b.size(); ++i) {
-        phase += 0.05 + 0.03 * std::sin(static_cast<double>(i) / 4000.0);
-        b[i] = static_cast<uint8_t>(128 + 80 * std::sin(phase) + 20 * std::sin(phase * 2.7) +
-                                    static_cast<int>(r.next() % 5) - 2);
-    }
-}
-
 void fill_movie(Rng& r, std::vector<uint8_t>& b) {
     for (uint8_t& x : b)
         x = static_cast<uint8_t>(r.next() >> 11);
 }
 
-void fill(Kind kind, Rng& r, std::vector<uint8_t>& b) {
-    switch (kind) {
-    case TEXT:
-        fill_text(r, b);
-        break;
-    case MAP:
-        fill_map(r, b);
-        break;
-    case PICTURE:
-        fill_picture(r, b);
-        break;
-    case SOUND:
-        fill_sound(r, b);
-        break;
-    default:
-        fill_movie(r, b);
-        break;
-    }
-}
+const KindOf mixed_kinds[] = {{"TEXT", ".TXT", 15, fill_text},
+                              {"MAPS", ".MAP", 20, fill_map},
+                              {"GFX", ".PIC", 20, fill_picture},
+                              {"SOUND", ".VOC", 20, fill_sound},
+                              {"MOVIES", ".ANM", 25, fill_movie}};
+const KindOf game_kinds[] = {{"TEXT", ".TXT", 35, fill_game_text},
+                             {"PROGRAM", ".OVL", 35, fill_machine_code},
+                             {"GFX", ".PCK", 15, fill_packed_picture},
+                             {"DATA", ".PAK", 10, fill_packed_archive},
+                             {"SOUND", ".VOC", 5, fill_sound}};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: make_payload FOLDER MIB FILES\n");
+    if (argc < 4 || argc > 5 || (argc == 5 && std::strcmp(argv[4], "game") != 0 && std::strcmp(argv[4], "mixed") != 0)) {
+        std::fprintf(stderr, "usage: make_payload FOLDER MIB FILES [game|mixed]\n");
         return 2;
     }
+    const KindOf* kinds = argc == 5 && std::strcmp(argv[4], "mixed") == 0 ? mixed_kinds : game_kinds;
     fs::path out = argv[1];
     uint64_t total = std::strtoull(argv[2], nullptr, 10) << 20;
     int files = std::atoi(argv[3]);
@@ -113,10 +92,10 @@ int main(int argc, char** argv) {
     std::vector<uint8_t> bytes;
     int made = 0;
     for (int k = 0; k < KINDS; ++k) {
-        uint64_t kind_bytes = total * static_cast<uint64_t>(shares[k]) / 100;
+        uint64_t kind_bytes = total * static_cast<uint64_t>(kinds[k].share) / 100;
         if (k == KINDS - 1)
-            kind_bytes = total - total * (100 - static_cast<uint64_t>(shares[k])) / 100;
-        int kind_files = k == KINDS - 1 ? files - made : files * shares[k] / 100;
+            kind_bytes = total - total * (100 - static_cast<uint64_t>(kinds[k].share)) / 100;
+        int kind_files = k == KINDS - 1 ? files - made : files * kinds[k].share / 100;
         if (kind_files < 1)
             kind_files = 1;
         // Sizes vary around the mean by a factor of up to 4 either way.
@@ -125,16 +104,16 @@ int main(int argc, char** argv) {
         for (double& w : weights)
             sum += w = std::exp((static_cast<double>(r.next() % 1000) / 1000.0 - 0.5) * 2.77);
         uint64_t left = kind_bytes;
-        fs::create_directories(out / folders[k]);
+        fs::create_directories(out / kinds[k].folder);
         for (int i = 0; i < kind_files; ++i) {
             uint64_t size = i + 1 == kind_files ? left : static_cast<uint64_t>(kind_bytes * weights[i] / sum);
             size = std::min(size, left);
             left -= size;
             bytes.resize(size);
-            fill(static_cast<Kind>(k), r, bytes);
+            kinds[k].fill(r, bytes);
             char name[32];
-            std::snprintf(name, sizeof name, "F%04d%s", made + i, extensions[k]);
-            std::ofstream(out / folders[k] / name, std::ios::binary)
+            std::snprintf(name, sizeof name, "F%04d%s", made + i, kinds[k].extension);
+            std::ofstream(out / kinds[k].folder / name, std::ios::binary)
                 .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         }
         made += kind_files;

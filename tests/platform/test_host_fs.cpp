@@ -10,6 +10,7 @@
 #endif
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -456,6 +457,26 @@ TEST_F(RealHostEntries, LinksAreMovedAndRemovedAsLinks) {
     }
     EXPECT_EQ(read_file(dir / "outside/victim.txt"), "outside");
     EXPECT_FALSE(fs::exists(dir / "outside/made.txt"));
+}
+
+// A folder looked into (and kept open by a host that keeps folders) shows
+// its own time as set from outside once the changes are taken, each time.
+TEST_F(RealHostEntries, AFolderLookedIntoShowsItsTimeAsSetSince) {
+    kt::HostHandle h = kt::NO_HOST_HANDLE;
+    ASSERT_EQ(host->open_folder(root, "Folder", h), HostError::None);
+    kt::HostEntry was, e;
+    ASSERT_EQ(host->stat(root, "Folder", was), HostError::None);
+    const fs::path folder = dir / "root/Folder";
+    for (int days = 2; days <= 4; days += 2) {
+        SCOPED_TRACE(days);
+        fs::last_write_time(folder, fs::last_write_time(folder) - std::chrono::hours(24));
+        fs::last_write_time(folder, fs::last_write_time(folder) - std::chrono::hours(24));
+        host->take_changes();
+        ASSERT_EQ(host->stat(root, "Folder", e), HostError::None);
+        EXPECT_EQ(e.kind, kt::EntryKind::Folder);
+        EXPECT_EQ(e.mtime, was.mtime - days * 86400);
+    }
+    host->close(h);
 }
 
 // A name reaches only the entry of that name but for the case of ASCII

@@ -142,7 +142,7 @@ public:
 
 private:
     static constexpr uint32_t WATCHED =
-        IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+        IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ATTRIB | IN_MODIFY | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
     int fd_ = -2;  // -2 until first used, -1 without notices
     std::unordered_map<int, int> refs_;
 };
@@ -189,7 +189,7 @@ public:
             drop(at);
             return;
         }
-        if (e.len == 0) return;
+        if (e.len == 0 || (e.mask & (IN_ATTRIB | IN_MODIFY))) return;  // no name comes or goes
         Folder& f = folders_[at];
         const std::string_view name(e.name);  // the kernel pads it with NULs
         const bool added = e.mask & (IN_CREATE | IN_MOVED_TO);
@@ -307,7 +307,7 @@ public:
 
     // Keeps a folder just opened in the open folder `parent`; the caller's
     // descriptor is then lent. Nothing is kept without a watch.
-    void keep(int parent, dev_t pdev, ino_t pino, const std::string& name, int fd, dev_t dev, ino_t ino) {
+    void keep(int parent, dev_t pdev, ino_t pino, const std::string& name, int fd, const struct stat& st) {
         int watch = notices_.watch(parent);
         if (watch < 0) return;
         if (kept_.size() >= FOLDERS_KEPT) {
@@ -315,7 +315,7 @@ public:
                                            [](const Kept& a, const Kept& b) { return a.used < b.used; });
             drop(static_cast<size_t>(oldest - kept_.begin()));
         }
-        kept_.push_back(Kept{pdev, pino, name, fd, dev, ino, watch, ++clock_});
+        kept_.push_back(Kept{pdev, pino, name, fd, st, true, watch, ++clock_});
         holders(fd) += 2;  // the list's and the caller's
     }
 
@@ -330,14 +330,39 @@ public:
     bool identity(int fd, dev_t& dev, ino_t& ino) const {
         for (const Kept& k : kept_)
             if (k.fd == fd) {
-                dev = k.dev;
-                ino = k.ino;
+                dev = k.st.st_dev;
+                ino = k.st.st_ino;
                 return true;
             }
         return false;
     }
 
+    bool status(int fd, struct stat& st) const {
+        for (const Kept& k : kept_)
+            if (k.fd == fd && k.st_current) {
+                st = k.st;
+                return true;
+            }
+        return false;
+    }
+
+    void restat(int fd, const struct stat& st) {
+        for (Kept& k : kept_)
+            if (k.fd == fd && k.st.st_dev == st.st_dev && k.st.st_ino == st.st_ino) {
+                k.st = st;
+                k.st_current = true;
+            }
+    }
+
     void notice(const inotify_event& e) {
+        if (e.mask & (IN_ATTRIB | IN_MODIFY)) {
+            // A kept folder's own times or mode set (setting only the
+            // modification time is told as a modification): its status is
+            // asked again. The parent's own concern no kept folder.
+            for (Kept& k : kept_)
+                if (k.watch == e.wd && e.len != 0 && k.name == e.name) k.st_current = false;
+            return;
+        }
         bool whole = e.mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF) || e.len == 0;
         std::string name = whole ? std::string() : std::string(e.name);
         for (size_t at = kept_.size(); at-- > 0;)
@@ -354,9 +379,9 @@ private:
         ino_t pino;  // the parent's identity
         std::string name;
         int fd;
-        dev_t dev;
-        ino_t ino;  // the folder's own
-        int watch;  // the parent's
+        struct stat st;   // the folder's own, identity and all
+        bool st_current;  // false once its attributes changed
+        int watch;        // the parent's
         uint64_t used;
     };
     static constexpr size_t FOLDERS_KEPT = 64;
@@ -386,11 +411,13 @@ public:
     const std::vector<std::string>* names(int fd, dev_t dev, ino_t ino) override { return names_.names(fd, dev, ino); }
     bool absent(dev_t dev, ino_t ino, const std::string& name) override { return names_.absent(dev, ino, name); }
     int lend(dev_t pdev, ino_t pino, const std::string& name) override { return kept_.lend(pdev, pino, name); }
-    void keep(int parent, dev_t pdev, ino_t pino, const std::string& name, int fd, dev_t dev, ino_t ino) override {
-        kept_.keep(parent, pdev, pino, name, fd, dev, ino);
+    void keep(int parent, dev_t pdev, ino_t pino, const std::string& name, int fd, const struct stat& st) override {
+        kept_.keep(parent, pdev, pino, name, fd, st);
     }
     bool release(int fd) override { return kept_.release(fd); }
     bool identity(int fd, dev_t& dev, ino_t& ino) const override { return kept_.identity(fd, dev, ino); }
+    bool status(int fd, struct stat& st) const override { return kept_.status(fd, st); }
+    void restat(int fd, const struct stat& st) override { kept_.restat(fd, st); }
 
     void take_changes() override {
         bool complete = notices_.take([this](const inotify_event& e) {

@@ -102,7 +102,7 @@ public:
         int fd = openat(fd_of(dir), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0) return link_or(errno, dir, name);
         struct stat st;
-        if (known && fstat(fd, &st) == 0) folders_->keep(fd_of(dir), pdev, pino, name, fd, st.st_dev, st.st_ino);
+        if (known && fstat(fd, &st) == 0) folders_->keep(fd_of(dir), pdev, pino, name, fd, st);
         folder = fd;
         return HostError::None;
     }
@@ -112,13 +112,17 @@ public:
     HostError stat(HostHandle dir, const std::string& name, HostEntry& entry) override {
         struct stat st;
         // A folder kept open under this name is that entry (its parent's
-        // watch would have dropped it otherwise): asking the descriptor
-        // costs the kernel no lookup of the name.
+        // watch would have dropped it otherwise): its kept status, or the
+        // descriptor's, costs the kernel no lookup of the name.
         dev_t pdev = 0;
         ino_t pino = 0;
         if (kept_identity(fd_of(dir), pdev, pino)) {
             if (int fd = folders_->lend(pdev, pino, name); fd >= 0) {
-                const bool done = fstat(fd, &st) == 0;
+                bool done = folders_->status(fd, st);
+                if (!done && fstat(fd, &st) == 0) {
+                    folders_->restat(fd, st);
+                    done = true;
+                }
                 folders_->release(fd);
                 if (done) {
                     entry = entry_of(st);

@@ -5,6 +5,7 @@
 // question reads the folder (host_fs_plain.cpp).
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <memory>
@@ -35,10 +36,10 @@ public:
         return -1;
     }
     // Offers the folder `fd`, just opened as `name` in the open folder
-    // `parent`, for keeping; when it is kept, the caller's descriptor counts
-    // as lent.
-    virtual void keep(int parent, dev_t pdev, ino_t pino, const std::string& name, int fd, dev_t dev, ino_t ino) {
-        (void)parent, (void)pdev, (void)pino, (void)name, (void)fd, (void)dev, (void)ino;
+    // `parent` (`st` its status), for keeping; when it is kept, the caller's
+    // descriptor counts as lent.
+    virtual void keep(int parent, dev_t pdev, ino_t pino, const std::string& name, int fd, const struct stat& st) {
+        (void)parent, (void)pdev, (void)pino, (void)name, (void)fd, (void)st;
     }
     // True when `fd` is a kept descriptor: it is given back, and closed once
     // nobody holds it. False for any other descriptor, which the caller
@@ -52,6 +53,16 @@ public:
         (void)fd, (void)dev, (void)ino;
         return false;
     }
+    // The status of a kept folder as it was kept, or as last noted by
+    // restat() after its own entry changed (its times or mode set): false
+    // when there is none to give. Entries made inside it leave it alone,
+    // as they leave a directory's entry alone on DOS, so that looking a
+    // folder up while files are made in it costs no system call.
+    virtual bool status(int fd, struct stat& st) const {
+        (void)fd, (void)st;
+        return false;
+    }
+    virtual void restat(int fd, const struct stat& st) { (void)fd, (void)st; }
 
     // Brings what is kept up to date with the changes made since the last
     // call (HostFs::take_changes).
