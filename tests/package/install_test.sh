@@ -35,6 +35,11 @@ check_prefix() {
     share/kestrane-cd/demo_cd/KESTR_E1.CMP; do
     [ -f "$prefix/$f" ] || fail "$prefix/$f is missing"
   done
+  # The change log starts with the version the programs name.
+  local version
+  version=$("$prefix/bin/${installers[0]}" --version | head -1 | cut -d' ' -f2)
+  grep -m1 '^## ' "$prefix/share/doc/kestrane-cd/CHANGELOG.md" | grep -q "^## $version\b" ||
+    fail "CHANGELOG.md does not start with version $version"
   check_pages_and_completions "$prefix"
   "$prefix/bin/cmptool" list "$prefix/share/kestrane-cd/demo_cd/KESTR_E1.CMP" >/dev/null ||
     fail "cmptool from $prefix cannot list the demo CD"
