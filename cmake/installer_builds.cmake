@@ -4,8 +4,11 @@
 #   KT_INSTALLER_BUILDS             the builds' names, in the rows' order
 #   KT_INSTALLER_TARGETS            their targets, installer_<name>
 #   KT_INSTALLER_PROGRAMS           their programs' names
+#   KT_INSTALLER_COMMANDS           the names they are installed under
 #   KT_ARCHIVE_LETTERS              every archive letter some build reads
 #   KT_BUILD_<name>_PROGRAM         the program (install, install_de, ...)
+#   KT_BUILD_<name>_COMMAND         the command it is installed as on PATH
+#                                   (kestrane-install, kestrane-install-de, ...)
 #   KT_BUILD_<name>_GAME            the game's name on the build's CD
 #   KT_BUILD_<name>_FOLDER          the installer's default folder: the
 #                                   game's name in capitals
@@ -18,6 +21,7 @@
 set(KT_INSTALLER_BUILDS "")
 set(KT_INSTALLER_TARGETS "")
 set(KT_INSTALLER_PROGRAMS "")
+set(KT_INSTALLER_COMMANDS "")
 set(KT_ARCHIVE_LETTERS "")
 
 # kt_installer_build(NAME PROGRAM GAME TITLE DESCRIPTION LETTER=Language...),
@@ -49,8 +53,14 @@ function(kt_installer_build name program game title description)
   set(KT_INSTALLER_BUILDS ${KT_INSTALLER_BUILDS} ${name} PARENT_SCOPE)
   set(KT_INSTALLER_TARGETS ${KT_INSTALLER_TARGETS} installer_${name} PARENT_SCOPE)
   set(KT_INSTALLER_PROGRAMS ${KT_INSTALLER_PROGRAMS} ${program} PARENT_SCOPE)
+  # The build tree and the CD keep the program's own name; on PATH a
+  # command named `install` would stand in for the system's, which build
+  # scripts everywhere call, so there each is named for the game.
+  string(REPLACE _ - command kestrane-${program})
+  set(KT_INSTALLER_COMMANDS ${KT_INSTALLER_COMMANDS} ${command} PARENT_SCOPE)
   set(KT_ARCHIVE_LETTERS ${all_letters} PARENT_SCOPE)
   set(KT_BUILD_${name}_PROGRAM ${program} PARENT_SCOPE)
+  set(KT_BUILD_${name}_COMMAND ${command} PARENT_SCOPE)
   set(KT_BUILD_${name}_GAME ${game} PARENT_SCOPE)
   set(KT_BUILD_${name}_FOLDER ${folder} PARENT_SCOPE)
   set(KT_BUILD_${name}_TITLE ${title} PARENT_SCOPE)

@@ -5,12 +5,14 @@
 # and where it left the DOS prompt.
 #
 # Usage: tools/run_demo.sh [build-dir | install-prefix]   (default: build)
-# An install prefix is a folder `cmake --install` or the package filled.
+# An install prefix is a folder `cmake --install` or the package filled
+# (/usr for the package); there the installer is the command
+# kestrane-install, in a build folder the program install.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
-if [ -x "$build/bin/install" ]; then
-  installer=$build/bin/install
+if [ -x "$build/bin/kestrane-install" ]; then
+  installer=$build/bin/kestrane-install
   cd_folder=$build/share/kestrane-cd/demo_cd
 else
   installer=$build/install/flow/install

@@ -14,10 +14,10 @@ TEST(CmptoolCommandLine, VersionHelpAndUsage) {
         std::string told;
     } cases[] = {
         {"--version", 0, "cmptool " KT_VERSION "\nthe Kestrane CD maker's archive tool\n"},
-        {"--help", 0, "       cmptool verify [--archive NAME] CD FOLDER "},
-        {"-h", 0, "       cmptool uninstall [--dry-run] REPORT "},
-        {"--version --help", 2, "cmptool: bad command line\nusage: cmptool pack"},
-        {"", 2, "usage: cmptool pack"},
+        {"--help", 0, "  or:  cmptool verify [--archive NAME] CD FOLDER "},
+        {"-h", 0, "  or:  cmptool uninstall [--dry-run] REPORT "},
+        {"--version --help", 2, "cmptool: bad command line\nUsage: cmptool pack"},
+        {"", 2, "Usage: cmptool pack"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);

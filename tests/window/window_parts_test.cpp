@@ -142,7 +142,7 @@ TEST(WindowTitle, TheProgramFilesName) {
         const char* title;
     };
     const Case cases[] = {
-        {"/opt/kestrane-cd/bin/install_de", "install_de"},
+        {"/usr/bin/kestrane-install-de", "kestrane-install-de"},
         {"C:\\CD\\INSTALL.EXE", "INSTALL"},
         {"D:INSTALL.EXE", "INSTALL"},
         {"install", "install"},

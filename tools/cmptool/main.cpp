@@ -24,15 +24,15 @@ namespace {
 using cmp::ToolError;
 
 const char usage[] =
-    "usage: cmptool pack [--level N] FOLDER ARCHIVE   pack every file under FOLDER\n"
-    "       cmptool list ARCHIVE                      name, size and CRC of each entry\n"
-    "       cmptool test ARCHIVE                      decode everything, check every CRC\n"
-    "       cmptool unpack ARCHIVE FOLDER             write the files as the installer does\n"
-    "       cmptool check-cd CD BUILD                 is CD a complete CD for BUILD (" KT_BUILD_NAMES
+    "Usage: cmptool pack [--level N] FOLDER ARCHIVE   pack every file under FOLDER\n"
+    "  or:  cmptool list ARCHIVE                      name, size and CRC of each entry\n"
+    "  or:  cmptool test ARCHIVE                      decode everything, check every CRC\n"
+    "  or:  cmptool unpack ARCHIVE FOLDER             write the files as the installer does\n"
+    "  or:  cmptool check-cd CD BUILD                 is CD a complete CD for BUILD (" KT_BUILD_NAMES
     ")\n"
-    "       cmptool verify [--archive NAME] CD FOLDER is the game installed in FOLDER whole\n"
-    "       cmptool uninstall [--dry-run] REPORT      remove what the install's report lists\n"
-    "       cmptool --help | --version\n"
+    "  or:  cmptool verify [--archive NAME] CD FOLDER is the game installed in FOLDER whole\n"
+    "  or:  cmptool uninstall [--dry-run] REPORT      remove what the install's report lists\n"
+    "  or:  cmptool --help | --version\n"
     "\n"
     "Names are stored relative to FOLDER in code page 437, upper case, with '\\'\n"
     "between levels, in sorted order; a name the installer would refuse stops the\n"
