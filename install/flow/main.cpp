@@ -26,6 +26,7 @@ void run_screens() {
         do {
             event_turn();
         } while (screen_result == 0);
+        if (screen_result == 1) report_answer();
         if (screen_result == 2)
             current_screen = 0;
         else
