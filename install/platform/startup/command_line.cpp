@@ -7,6 +7,7 @@
 #include "platform/backend/backend.h"
 #include "platform/backend/keys.h"
 #include "platform/host/host_config.h"
+#include "platform/iso/cd_images.h"
 
 namespace kt {
 namespace {
@@ -31,7 +32,7 @@ struct OptionRow {
 
 // The only list of the options: parsing and --help both read it.
 constexpr OptionRow OPTIONS[] = {
-    {"--cd", "PATH", Kind::Cd, nullptr, nullptr, "the CD-ROM drive D: over a folder or an image", "D=cd:PATH in KT_DRIVES"},
+    {"--cd", "PATH", Kind::Cd, nullptr, nullptr, "the CD-ROM drive D: over a folder", "D=cd:PATH in KT_DRIVES"},
     {"--drive", "X=PATH", Kind::Drive, nullptr, nullptr, "drive X: as a hard disk over a folder (X=cd:PATH: a CD-ROM)",
      "X=PATH in KT_DRIVES"},
     {"--headless", nullptr, Kind::Flag, "KT_BACKEND", "headless", "no window: input from the script, time virtual",
@@ -49,9 +50,9 @@ constexpr OptionRow OPTIONS[] = {
 std::vector<std::pair<const char*, std::string>> settings_help() {
     const HostDefaults host = host_defaults();
     return {
-        {"KT_DRIVES", std::string("the drive map: C=FOLDER for a hard disk, D=cd:FOLDER (or D=cd:IMAGE.iso) for a "
-                                  "CD-ROM, ';' between entries; default ") +
-                          host.drives},
+        {"KT_DRIVES", std::string("the drive map: C=FOLDER for a hard disk, D=cd:FOLDER") +
+                          (mounts_cd_images() ? " (or D=cd:IMAGE.iso)" : "") +
+                          " for a CD-ROM, ';' between entries; default " + host.drives},
         {"KT_BACKEND", backend_help()},
         {"KT_SCRIPT",
          "the headless input script: key NAME, type TEXT, click X Y, wait TICKS, shot FILE.png, ...; on N { ... } "
@@ -189,9 +190,11 @@ std::string help_row(const std::string& name, const std::string& meaning, size_t
 std::string help_text(const std::string& program, const DosProgramAbout& about) {
     std::string text = "Usage: " + program + " [OPTION]...\n" + about.title() + "\n\n";
     text += "Options (each is the setting in brackets, and wins over it):\n";
-    for (const OptionRow& o : OPTIONS)
+    for (const OptionRow& o : OPTIONS) {
+        const std::string image = o.kind == Kind::Cd && mounts_cd_images() ? " or an ISO image" : "";
         text += help_row(std::string(o.name) + (o.value ? std::string(" ") + o.value : ""),
-                         std::string(o.meaning) + (o.same_as ? std::string("  [") + o.same_as + "]" : ""), 22);
+                         o.meaning + image + (o.same_as ? std::string("  [") + o.same_as + "]" : ""), 22);
+    }
     text += "\nSettings (environment variables):\n";
     for (const auto& [name, meaning] : settings_help()) text += help_row(name, meaning, 18);
     text += "\nA script's keys (key NAME): a character (a, A, ?), a key word (0x1C0D) or\n";
