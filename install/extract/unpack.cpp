@@ -20,10 +20,14 @@ static Unpack unpack;  // the one archive a run unpacks
 uint32_t progress_read = 0;
 uint32_t progress_total = 0x7FFFFFFF;  // an empty overall bar until the header is read
 
-void format_archive_name(char* name, const BuildParameters& build, int16_t language, int16_t size) {
+void format_archive_name_for_letter(char* name, const BuildParameters& build, char letter, int16_t size) {
     std::memcpy(name, build.archive_template, sizeof archive_name);
-    name[6] = language_letters[language];
+    name[6] = letter;
     name[7] = static_cast<char>('1' + size);
+}
+
+void format_archive_name(char* name, const BuildParameters& build, int16_t language, int16_t size) {
+    format_archive_name_for_letter(name, build, language_letters[language], size);
 }
 
 // The fixed-language builds run in their own language, so the current

@@ -30,8 +30,10 @@ char* name() { return dest_dir + 3; }
 
 bool allowed_char(uint8_t ch) {
     if ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9')) return true;
-    return ch != 0 && std::strchr("\\._^$~!#%&-{}@`'()", ch) != nullptr;
+    return ch != 0 && std::strchr(DIR_NAME_SIGNS, ch) != nullptr;
 }
+
+char taken_chars[128];
 
 void remove_at(int16_t pos) {
     char* n = name();
@@ -112,6 +114,15 @@ void draw_dir_field() {
     if (cursor_shown != 0) {
         draw_inverse_char(' ', static_cast<int16_t>(x0 + 24 + 8 * cursor_pos), 304, text_colour, 255);
     }
+}
+
+const char* dir_name_chars() {
+    if (taken_chars[0] == '\0') {
+        size_t n = 0;
+        for (int ch = 1; ch < 256 && n + 1 < sizeof taken_chars; ++ch)
+            if (allowed_char(static_cast<uint8_t>(ch))) taken_chars[n++] = static_cast<char>(ch);
+    }
+    return taken_chars;
 }
 
 // Esc: the whole name goes; the editor's turn then redraws the field.

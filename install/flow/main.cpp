@@ -26,6 +26,7 @@ void run_screens() {
         do {
             event_turn();
         } while (screen_result == RESULT_PENDING);
+        if (screen_result == RESULT_FORWARD) report_answer();
         if (screen_result == RESULT_BACK_TO_DRIVES)
             current_screen = SCREEN_DRIVES;
         else

@@ -93,11 +93,30 @@ void report_widget_labels() {
     console_write("\n");
 }
 
+// The chosen size's line, or all three with the chosen one marked, and the
+// two figures below them.
+void report_sizes(bool all) {
+    char line[120];
+    for (int16_t i = 0; i < 3; ++i) {
+        if (!all && i != install_size) continue;
+        format_size_label(line, sizeof line, i);
+        console_write(i == install_size ? "> " : "  ");
+        console_line(line);
+    }
+    char free_figure[24], required_figure[24];
+    format_thousands(free_figure, static_cast<int32_t>(free_space / 1024));
+    format_thousands(required_figure, static_cast<int32_t>(required_space / 1024));
+    std::snprintf(line, sizeof line, "%s: %s %sK, %s %sK", messages[MSG_DISK_FREE_SPACE], messages[MSG_YOUR_SYSTEM], free_figure,
+                  messages[MSG_MINIMUM_NEEDED],
+                  required_figure);
+    console_line(line);
+}
+
 void report_screen() {
     const char* name = current_screen >= 0 && current_screen < SCREEN_COUNT ? screen_names[current_screen] : "?";
     // The installation works on its own: it only looks at the keys now and
     // then for an abort.
-    note_screen(current_screen, name, current_screen != 3);
+    note_screen(current_screen, name, current_screen != SCREEN_INSTALLING);
     char heading[48];
     std::snprintf(heading, sizeof heading, "== Screen %d: %s ==", current_screen, name);
     console_line(heading);
@@ -114,11 +133,21 @@ void report_screen() {
     } else if (current_screen == SCREEN_SIZE) {
         std::snprintf(line, sizeof line, "%s %s", messages[MSG_INSTALL_TO], dest_dir);
         console_line(line);
+        report_sizes(true);
     }
     report_widget_labels();
 }
 
 }  // namespace
+
+void report_answer() {
+    if (current_screen == SCREEN_DIRECTORY) {
+        console_write("> ");
+        console_line(dest_dir);
+    } else if (current_screen == SCREEN_SIZE) {
+        report_sizes(false);
+    }
+}
 
 void screen_changed() { report_pending = true; }
 

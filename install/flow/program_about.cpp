@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include "extract/extract.h"
+#include "flow/installer_builds.h"
+#include "flow/screens.h"
 #include "lang/lang.h"
 #include "platform/pc.h"
 #include "spine/state.h"
@@ -49,20 +51,59 @@ const char* installer_archive(int n) {
     return n >= 0 && n < archive_count ? archive_names[n] : nullptr;
 }
 
+constexpr int BUILD_ROWS = static_cast<int>(sizeof installer_build_rows / sizeof installer_build_rows[0]);
+constexpr int OTHER_FILES_MAX = BUILD_ROWS * LANGUAGES * SIZES;
+char other_names[OTHER_FILES_MAX][13];
+const char* other_whose[OTHER_FILES_MAX];
+char whose_lines[BUILD_ROWS][80];
+int other_count = -1;
+
+// Every archive the other builds of the root list read, by their letters.
+const char* other_build_archive(int n, const char** whose) {
+    if (other_count < 0) {
+        other_count = 0;
+        for (int row = 0; row < BUILD_ROWS; ++row) {
+            const InstallerBuildRow& build = installer_build_rows[row];
+            if (archive_letters_are(build_parameters, build.letters)) continue;
+            std::snprintf(whose_lines[row], sizeof whose_lines[row], "%s: use %s", build.cd, build.program);
+            for (const char* letter = build.letters; *letter && other_count + SIZES <= OTHER_FILES_MAX; ++letter) {
+                for (int16_t size = 0; size < SIZES; ++size) {
+                    format_archive_name_for_letter(other_names[other_count], build_parameters, *letter, size);
+                    other_whose[other_count++] = whose_lines[row];
+                }
+            }
+        }
+    }
+    if (n < 0 || n >= other_count) return nullptr;
+    *whose = other_whose[n];
+    return other_names[n];
+}
+
+// The directory screen edits the name of the game's directory.
+const char* screen_typed_text(int screen) { return screen == 1 ? dir_name_chars() : nullptr; }
+
 const char installer_help[] =
-    "Keys (everything can be done with the keyboard; Ctrl-C, Ctrl-Break and closing the window quit on every screen):\n"
-    "  drive selection  Up/Down: the drive; Left/Right: the language (international build); Enter: on; Esc: quit\n"
-    "  directory        letters, digits and \\ . _ ^ $ ~ ! # % & - { } @ ` ' ( ) type into the name (the first\n"
-    "                   replaces the default name); Left, Right, Home, End move the caret; Insert: insert or\n"
-    "                   overwrite; Delete, Backspace, Ctrl+Backspace delete; Esc deletes the whole name; Enter: on\n"
-    "  install size     Left/Up and Right/Down: the size; 1, 2, 3: Minimum, Normal, Large; Enter: install; Esc: quit\n"
+    "Keys (everything can be done with the keyboard; Ctrl-C, Ctrl-Break and\n"
+    "closing the window quit on every screen):\n"
+    "  drive selection  Up/Down: the drive; Left/Right: the language\n"
+    "                   (international build); Enter: on; Esc: quit\n"
+    "  directory        letters, digits and the signs " DIR_NAME_SIGNS
+    "\n"
+    "                   type into the name, no other character (the first\n"
+    "                   replaces the default name); Left, Right, Home, End move\n"
+    "                   the caret; Insert: insert or overwrite; Delete,\n"
+    "                   Backspace, Ctrl+Backspace delete; Esc deletes the whole\n"
+    "                   name; Enter: on\n"
+    "  install size     Left/Up and Right/Down: the size; 1, 2, 3: Minimum,\n"
+    "                   Normal, Large; Enter: install; Esc: quit\n"
     "  installation     Enter or Esc: abort\n"
     "  finished         Enter or Esc: end, in the game's directory\n"
-    "  error message    Enter or Esc: close it (the installer ends with exit code 10)\n";
+    "  error message    Enter or Esc: close it; the installer ends (exit code 10)\n";
 
 const char installer_exit_codes[] =
     "  0   the installer ended normally (installed, or quit)\n"
-    "  10  an error or an aborted installation (after its error message)\n";
+    "  10  an error or an aborted installation, after its error message (in a\n"
+    "      scripted run also when the script has no step left for the message)\n";
 
 }  // namespace
 
@@ -73,4 +114,6 @@ extern const DosProgramAbout dos_program_about = {
     .takes_arguments = false,
     .own_file = installer_archive,
     .screens = SCREEN_COUNT,
+    .typed_text = screen_typed_text,
+    .other_file = other_build_archive,
 };

@@ -43,6 +43,9 @@ void draw_progress();
 // What the screen shows has changed: the next paint also reports it on the
 // console.
 void screen_changed();
+// The screen was answered to go on: the console tells what was chosen there
+// (the directory as it stands, the install size).
+void report_answer();
 
 struct DriveInfo;
 // One drive's line of the list: letter, total MiB, free KiB (one more than
@@ -57,6 +60,8 @@ void select_size(int16_t i);
 void choose_size(int16_t i);
 void move_size(int16_t delta);
 void draw_size_labels();
+// "Minimum - 3,072K": install size i as its box's label reads.
+void format_size_label(char* label, unsigned size, int16_t i);
 void draw_bar(int16_t y, uint32_t done, uint32_t total);
 // The progress display draws only what changed on each page since it last
 // drew there; after anything else has drawn over it, it must forget that.
@@ -69,6 +74,11 @@ void forget_progress_picture();
 // for the whole run.
 extern int16_t cursor_pos, cursor_shown, name_edited, overwrite_mode;
 void dir_editor();
+// The signs a directory name may hold besides letters and digits; the
+// editor ignores every other character typed.
+#define DIR_NAME_SIGNS "\\._^$~!#%&-{}@`'()"
+// Every character the directory editor takes, in code order.
+const char* dir_name_chars();
 void clear_dir_name(int16_t);
 void draw_dir_field();
 void play_opening();

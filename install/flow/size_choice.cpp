@@ -26,13 +26,18 @@ void move_size(int16_t delta) {
                                   : i);
 }
 
+void format_size_label(char* label, unsigned size, int16_t i) {
+    char number[16];
+    format_thousands(number, static_cast<int32_t>(size_bytes[i] / 1024));
+    format_text(label, size, "%s%s%s", messages[MSG_SIZE_MINIMUM + i], number, messages[MSG_KB]);
+}
+
 void draw_size_labels() {
     const int16_t* band = current_build->size_band_rect;
     sunken_box(band[0], band[1], band[2], band[3], 8);
-    for (int i = 0; i < 3; ++i) {
-        char label[64], number[16];
-        format_thousands(number, static_cast<int32_t>(size_bytes[i] / 1024));
-        format_text(label, sizeof label, "%s%s%s", messages[MSG_SIZE_MINIMUM + i], number, messages[MSG_KB]);
+    for (int16_t i = 0; i < 3; ++i) {
+        char label[64];
+        format_size_label(label, sizeof label, i);
         draw_text(label, current_build->size_label_x[i], 233, 40, 15, 255);
     }
 }

@@ -206,5 +206,13 @@ struct DosProgramAbout {
     // How many screens it notes (DosScreenNote), numbered from 0: what an
     // input script's blocks may name.
     int screens;
+    // The characters (code page 437) that the n-th screen takes into a text
+    // it edits; null for a screen that edits none. An input script's `type`
+    // in that screen's block may use no other.
+    const char* (*typed_text)(int screen);
+    // The n-th (from 0) name of a file that another build of the program
+    // reads from its CD, with `whose` set to what a user whose CD holds it
+    // should hear ("the German CD: use install_de"); null past the last.
+    const char* (*other_file)(int n, const char** whose);
 };
 extern const DosProgramAbout dos_program_about;

@@ -103,4 +103,14 @@ TEST_F(CdImage, ACutImageEndsInTheReadError) {
     EXPECT_EQ(r.err, "");
 }
 
+// The image given to a build it is not for is named at the start, with the
+// program that reads it.
+TEST_F(CdImage, AnotherBuildsImageIsNamedAtTheStart) {
+    Machine machine;
+    machine.map_image('D', iso);
+    RunResult r = machine.run(KT_INSTALL_DE, {"ctrl-c"});
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    EXPECT_EQ(r.err, "kt: D:\\ (" + fs::canonical(iso).string() + ") holds the international CD: use install\n");
+}
+
 }  // namespace

@@ -46,6 +46,14 @@ TEST(CommandLine, HelpAndVersionAnswerWithoutStarting) {
         for (const char* keys : {"drive selection", "directory", "install size", "installation", "finished"})
             EXPECT_NE(r.out.find("\n  " + std::string(keys) + " "), std::string::npos) << keys;
         for (const char* code : {"\n  0 ", "\n  10 ", "\n  2 ", "\n  3 "}) EXPECT_NE(r.out.find(code), std::string::npos);
+        // The names a script's key command takes, and how a scripted run
+        // meets an error message.
+        for (const char* key : {" Esc,", " Backspace,", " PgDn,", " KpEnter,", " F12,", " KpDot\n"})
+            EXPECT_NE(r.out.find(key), std::string::npos) << key;
+        EXPECT_NE(r.out.find("(\"kt: the installer stopped: ...\")"), std::string::npos);
+        // A terminal's width.
+        for (size_t at = 0, end; (end = r.out.find('\n', at)) != std::string::npos; at = end + 1)
+            EXPECT_LE(end - at, 79u) << r.out.substr(at, end - at);
         EXPECT_EQ(r.out.find("== Screen"), std::string::npos);  // the installer never started
     }
     struct Build {
@@ -144,6 +152,79 @@ TEST(CommandLine, ARunWithoutACdSaysWhereItLooked) {
     r = e2e::run_program(install, {"--headless", "--drive", "C=" + (s.root / "home").string(), "--script", "key Esc"},
                          env, s.root);
     EXPECT_EQ(exit_code(r), 0);
+    EXPECT_EQ(r.err, "");
+}
+
+// A CD-ROM drive given that holds none of the build's archives is named
+// before the first screen, and another build's CD by the program that reads
+// it; the run then goes on to the installer's own read error.
+TEST(CommandLine, ACdGivenWithoutTheBuildsArchivesIsNamedAtTheStart) {
+    Scratch s;
+    fs::create_directories(s.root / "c");
+    const std::string cd = (s.root / "cd").string();
+    struct Case {
+        std::string program;
+        std::vector<std::string> archives;
+        std::string says;  // after "kt: D:\ (CD) "
+    } cases[] = {
+        {KT_INSTALL_INTL, {}, "holds none of the program's files (KESTR_E1.CMP, ...)"},
+        {KT_INSTALL_INTL, {"KESTR_G1.CMP", "KESTR_G2.CMP", "KESTR_G3.CMP"}, "holds the German CD: use install_de"},
+        {KT_INSTALL_INTL, {"KESTR_D2.CMP"}, "holds the Dutch CD: use install_nl"},
+        {KT_INSTALL_DE, {"KESTR_E1.CMP", "KESTR_F1.CMP"}, "holds the international CD: use install"},
+        {KT_INSTALL_NL, {"KESTR_G3.CMP"}, "holds the German CD: use install_de"},
+        {KT_INSTALL_INTL, {"KESTR_S3.CMP", "KESTR_G1.CMP"}, ""},  // one of its own: no word
+    };
+    const e2e::Environment env{{"HOME", (s.root / "c").string()}, {"KT_IDLE_LIMIT", "5"}, {"KT_COUNTRY", "1"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program + (c.archives.empty() ? "" : " " + c.archives[0]));
+        fs::remove_all(cd);
+        fs::create_directories(cd);
+        for (const std::string& a : c.archives) e2e::write_archive(s.root / "cd" / a, {{"KESTR.EXE", "x"}});
+        const std::string line = c.says.empty() ? "" : "kt: D:\\ (" + fs::canonical(cd).string() + ") " + c.says + "\n";
+        HostRun r = e2e::run_program(c.program, {"--headless", "--cd", cd, "--drive", "C=" + (s.root / "c").string(), "--script", "ctrl-c"},
+                                     env, s.root);
+        EXPECT_EQ(exit_code(r), 0);
+        EXPECT_EQ(r.err, line);
+        // The same from the drive map.
+        e2e::Environment mapped = env;
+        mapped["KT_DRIVES"] = "C=" + (s.root / "c").string() + ";D=cd:" + cd;
+        r = e2e::run_program(c.program, {"--headless", "--script", "ctrl-c"}, mapped, s.root);
+        EXPECT_EQ(r.err, line);
+    }
+    // The German CD given to the international build: named at the start,
+    // then the read error of the archive the installer looks for.
+    fs::remove_all(cd);
+    fs::create_directories(cd);
+    e2e::write_archive(s.root / "cd/KESTR_G1.CMP", {{"KESTR.EXE", "x"}});
+    HostRun r = e2e::run_program(
+        install, {"--headless", "--cd", cd, "--drive", "C=" + (s.root / "c").string(), "--script", "key Enter; key Enter; key Enter"},
+        env, s.root);
+    EXPECT_EQ(exit_code(r), 10);
+    EXPECT_EQ(r.err, "kt: D:\\ (" + fs::canonical(cd).string() +
+                         ") holds the German CD: use install_de\n"
+                         "kt: the installer stopped: File error reading from file \"D:\\KESTR_E1.CMP\".\n");
+}
+
+// With no display a window cannot open, and with no script nobody could
+// answer the first screen: one line and exit code 2 before it is shown.
+TEST(CommandLine, NoDisplayAndNoScriptStopsAtOnce) {
+    Scratch s;
+    fs::create_directories(s.root / "c");
+    fs::create_directories(s.root / "cd");
+    e2e::write_archive(s.root / "cd/KESTR_E1.CMP", {{"KESTR.EXE", "x"}});
+    const std::vector<std::string> drives{"--cd", (s.root / "cd").string(), "--drive", "C=" + (s.root / "c").string()};
+    for (const std::string& program : {install, std::string(KT_INSTALL_DE)}) {
+        SCOPED_TRACE(program);
+        HostRun r = e2e::run_program(program, drives, {{"HOME", s.root.string()}}, s.root);
+        EXPECT_EQ(exit_code(r), 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "kt: no display for a window and no script: give --script, --script-file or a display\n");
+    }
+    // A script with no display runs as ever.
+    std::vector<std::string> scripted = drives;
+    scripted.insert(scripted.end(), {"--script", "ctrl-c"});
+    HostRun r = e2e::run_program(install, scripted, {{"HOME", s.root.string()}}, s.root);
+    EXPECT_EQ(exit_code(r), 0) << r.err;
     EXPECT_EQ(r.err, "");
 }
 

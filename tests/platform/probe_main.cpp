@@ -113,7 +113,7 @@ const char* probe_title() { return "the platform's test probe"; }
 }  // namespace
 
 // Its commands are DOS arguments; it reads no files of its own.
-extern const DosProgramAbout dos_program_about = {probe_title, nullptr, nullptr, true, nullptr, 0};
+extern const DosProgramAbout dos_program_about = {probe_title, nullptr, nullptr, true, nullptr, 0, nullptr, nullptr};
 
 int dos_main(int argc, char** argv) {
     old_timer = dos_getvect(0x08);

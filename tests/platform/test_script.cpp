@@ -101,7 +101,9 @@ TEST(Script, BadCommandsNameTheirLine) {
         const char* error;
     } cases[] = {
         {"key Enter\nkye Enter", "line 2: unknown command \"kye\""},
-        {"key Foo", "line 1: unknown key \"Foo\""},
+        {"key Foo",
+         "line 1: unknown key \"Foo\" (a key is one character, a key word such as 0x1C0D or one of Esc, "
+         "Backspace, Tab, Enter, Space, F1, "},
         {"key", "line 1: key needs a key name"},
         {"key 0x12345", "line 1: unknown key \"0x12345\""},
         {"move 700 10", "line 1: move needs X (0-639) and Y (0-349)"},
@@ -127,6 +129,38 @@ TEST(Script, BadCommandsNameTheirLine) {
         EXPECT_FALSE(kt::parse_script(c.text, 5, steps, error)) << c.text;
         EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.text << " gave: " << error;
     }
+}
+
+// A program whose screen 1 edits a text of a few characters only.
+const char* takes_abc(int screen) { return screen == 1 ? "abc\\" : nullptr; }
+
+TEST(Script, TypedTextInTheBlockOfAScreenThatEditsOneMustBeWhatItTakes) {
+    struct Case {
+        const char* text;
+        const char* error;  // null: the script is good
+    } cases[] = {
+        {"on 1 { type ab\\c }", nullptr},
+        {"on 1 { type \\a b }", "line 1: screen 1 does not take \" \" in the text it edits (in \"on 1 { type \\a b }\")"},
+        {"key Enter\non 1 {\n  type abc\n  type cab\xc3\xa9\n}",
+         "line 4: screen 1 does not take \"\xc3\xa9\" in the text it edits (in \"type cab\xc3\xa9\")"},
+        {"on 1 { key Space }", nullptr},  // a key, not text
+        {"on 2 { type a b }", nullptr},   // screen 2 edits no text
+        {"type a b", nullptr},            // outside a block the screen is known only as it runs
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::vector<ScriptStep> steps;
+        std::string error;
+        EXPECT_EQ(kt::parse_script(c.text, 5, steps, error, takes_abc), c.error == nullptr) << error;
+        if (c.error) {
+            EXPECT_EQ(error, c.error);
+        }
+    }
+    // The characters of `type` are marked as typed; a named key is not.
+    auto steps = parse("type a; key b");
+    ASSERT_EQ(steps.size(), 2u);
+    EXPECT_TRUE(steps[0].typed);
+    EXPECT_FALSE(steps[1].typed);
 }
 
 TEST(Script, BlocksGiveTheirStepsAScreenAndMaySpanLines) {
@@ -157,8 +191,8 @@ TEST(Script, BlocksGiveTheirStepsAScreenAndMaySpanLines) {
 // Delivery: through a real machine on the headless back end.
 class Delivery : public ::testing::Test {
 protected:
-    void start(const std::string& script) {
-        auto b = std::make_unique<kt::HeadlessBackend>(parse(script));
+    void start(const std::string& script, kt::TypedTextFn typed_text = nullptr) {
+        auto b = std::make_unique<kt::HeadlessBackend>(parse(script), 0, typed_text);
         backend = b.get();
         kt::install_machine(std::make_unique<kt::Machine>(two_drive_config(dir), std::move(b)));
     }
@@ -286,11 +320,28 @@ TEST_F(Delivery, AClickEndsAfterOneTurnEvenWhenThePressKeepsTheProgramBusy) {
 }
 
 // The program's note of the screen it shows, as its screens send it.
-void show_screen(int16_t screen, const char* name) {
-    DosScreenNote note{screen, 1, name, nullptr};
+void send_note(DosScreenNote note) {
     Regs r;
     r.ax = DOS_WATCHER_MULTIPLEX << 8 | 0x01;
     int86x(0x2F, r, &note);
+}
+void show_screen(int16_t screen, const char* name) { send_note({screen, 1, name, nullptr}); }
+// A screen that works on its own, looking at the keys now and then.
+void show_working_screen(int16_t screen, const char* name) { send_note({screen, 0, name, nullptr}); }
+void show_message(const char* text) { send_note({DOS_NOTE_MESSAGE, 1, "Message", text}); }
+
+// Work paced by the display, with an event turn after each piece (an
+// installation); the keys found.
+std::vector<uint16_t> work_looking_at_keys(int pieces) {
+    std::vector<uint16_t> keys;
+    for (int i = 0; i < pieces; ++i) {
+        while (!(inp(0x3DA) & 8)) {
+        }
+        while (inp(0x3DA) & 8) {
+        }
+        for (uint16_t k : event_turn()) keys.push_back(k);
+    }
+    return keys;
 }
 
 TEST_F(Delivery, ABlockRunsWhenItsScreenFirstWaitsWhateverCameBefore) {
@@ -353,6 +404,73 @@ TEST_F(Delivery, AnEndedScriptGivesUpAfterTheIdleLimit) {
               "kt: the script has ended and the program waited 0 s for input on \"Screen 9: waiting\"; "
               "giving up (exit code 3)\n");
     EXPECT_EQ(read_file(dir / "report.txt"), "exit=3\ncwd=C:\\\n");
+}
+
+TEST_F(Delivery, AWorkingScreensBlockRunsAtItsLooksAtTheKeys) {
+    // Screen 3 works on its own; its block's keys come at its looks at the
+    // keys, one look apart, while a plain step still waits for a wait.
+    start("on 3 { key a; key Esc }");
+    show_working_screen(3, "installation");
+    EXPECT_EQ(work_looking_at_keys(10), (std::vector<uint16_t>{0x1E61, 0x011B}));
+    EXPECT_TRUE(backend->script_done());
+
+    start("key Enter; on 3 { key Esc }");
+    show_working_screen(3, "installation");
+    EXPECT_EQ(work_looking_at_keys(10), std::vector<uint16_t>{}) << "a plain key reached a busy screen";
+    EXPECT_EQ(event_turn(), std::vector<uint16_t>{0x1C0D});  // a turn with no work before it waits
+    EXPECT_EQ(work_looking_at_keys(10), std::vector<uint16_t>{0x011B});
+
+    // A screen that waits is no working screen: its block waits for a wait.
+    start("on 1 { key b }");
+    show_screen(1, "directory");
+    EXPECT_EQ(work_looking_at_keys(10), std::vector<uint16_t>{});
+}
+
+TEST_F(Delivery, AMessageTheScriptHasNoStepForIsAnsweredWithEnter) {
+    for (const char* script : {"key a", "on 0 { key a }"}) {
+        SCOPED_TRACE(script);
+        start(script);
+        show_screen(0, "drive");
+        testing::internal::CaptureStderr();
+        std::vector<std::vector<uint16_t>> turns;
+        for (int i = 0; i < 6; ++i)
+            if (auto keys = event_turn(); !keys.empty()) turns.push_back(keys);
+        show_message("File error reading from file \"D:\\KESTR_E3.CMP\".");
+        for (int i = 0; i < 6; ++i)
+            if (auto keys = event_turn(); !keys.empty()) turns.push_back(keys);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "kt: the installer stopped: File error reading from file \"D:\\KESTR_E3.CMP\".\n");
+        EXPECT_EQ(turns, (std::vector<std::vector<uint16_t>>{{0x1E61}, {0x1C0D}}));  // once
+    }
+    // A step left for the message answers it instead.
+    start("key Esc");
+    show_message("Installation aborted");
+    testing::internal::CaptureStderr();
+    std::vector<uint16_t> keys;
+    for (int i = 0; i < 6 && keys.empty(); ++i) keys = event_turn();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(keys, std::vector<uint16_t>{0x011B});
+}
+
+TEST_F(Delivery, ATypedCharacterTheScreensTextDoesNotTakeGetsAWarning) {
+    start("type a b\ntype c d", takes_abc);
+    show_screen(1, "directory");
+    testing::internal::CaptureStderr();
+    std::vector<uint16_t> keys;
+    for (int i = 0; i < 12; ++i)
+        for (uint16_t k : event_turn()) keys.push_back(k);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "kt: script line 1: \"Screen 1: directory\" ignores the typed \" \"\n"
+              "kt: script line 2: \"Screen 1: directory\" ignores the typed \" \"\n"
+              "kt: script line 2: \"Screen 1: directory\" ignores the typed \"d\"\n");
+    // They go in all the same, as a person's keys would.
+    EXPECT_EQ(keys, (std::vector<uint16_t>{0x1E61, 0x3920, 0x3062, 0x2E63, 0x3920, 0x2064}));
+    // Where the screen edits no text, keys are its answers: no word.
+    start("type a b", takes_abc);
+    show_screen(2, "size");
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 12; ++i) event_turn();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 }  // namespace

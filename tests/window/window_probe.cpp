@@ -40,7 +40,7 @@ const char* probe_title() { return "the window's test probe"; }
 
 }  // namespace
 
-extern const DosProgramAbout dos_program_about = {probe_title, nullptr, nullptr, false, nullptr, 0};
+extern const DosProgramAbout dos_program_about = {probe_title, nullptr, nullptr, false, nullptr, 0, nullptr, nullptr};
 
 int dos_main(int, char**) {
     draw_picture();

@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/pc.h"
+
 namespace kt {
 
 class Vga;
@@ -52,6 +54,12 @@ public:
     // blocking key read); false in a retrace wait. A script types its next
     // key only then, so keys are never taken by a busy loop.
     virtual bool awaiting_input() const { return false; }
+    // True while the program looks whether a key is waiting (it may go on
+    // working when none is): a screen that works on its own takes its
+    // scripted keys then.
+    virtual bool checking_keys() const { return false; }
+    // How many of the program's key checks have found no key.
+    virtual uint64_t empty_key_checks() const { return 0; }
     // Timer interrupts delivered since the start.
     virtual uint64_t ticks_delivered() const { return 0; }
     // What the program last said it shows (pc.h's screen watcher).
@@ -96,8 +104,14 @@ public:
     virtual void shutdown(MachineInput& in, int code) = 0;
 };
 
-// Chosen from KT_BACKEND ("headless" or "sdl"); see README. `screens`: the
-// program's (DosProgramAbout), which a headless input script may name.
-std::unique_ptr<Backend> make_backend(int screens);
+// Chosen from KT_BACKEND ("headless" or "sdl"); see README. A headless
+// input script may name the program's screens (DosProgramAbout). Throws
+// std::runtime_error for a run nobody could answer: headless by default
+// (no display) and no script.
+std::unique_ptr<Backend> make_backend(const DosProgramAbout& program);
+
+// --help's account of KT_BACKEND: the back ends of this build and which one
+// a run gets by default.
+std::string backend_help();
 
 }  // namespace kt

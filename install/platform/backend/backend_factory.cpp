@@ -26,15 +26,17 @@ bool set(const char* name) {
 
 bool always() { return true; }
 
-// The program's screens, which its input script's blocks may name.
-int program_screens = 0;
-std::unique_ptr<Backend> make_headless() { return make_headless_backend(program_screens); }
+// The program's account of its screens, which its input script may name.
+const DosProgramAbout* program_about = nullptr;
+std::unique_ptr<Backend> make_headless() { return make_headless_backend(*program_about); }
 
 struct BackendEntry {
     const char* name;
     bool window;
-    // Whether the host may show this window without being asked by name.
+    // Whether the host may show this window without being asked by name,
+    // and when it can, for --help (null: always).
     bool (*host_can_show)();
+    const char* shows_when;
     // Null when it cannot start after all (the back end said why).
     std::unique_ptr<Backend> (*make)();
 };
@@ -47,13 +49,13 @@ bool x_or_wayland() { return set("DISPLAY") || set("WAYLAND_DISPLAY"); }
 const BackendEntry BACKENDS[] = {
 #ifdef KT_HAVE_GDI
     // Every Windows session has a desktop to show a window on.
-    {"gdi", true, always, make_gdi_backend},
+    {"gdi", true, always, nullptr, make_gdi_backend},
 #endif
 #ifdef KT_HAVE_SDL
     // From its module, so that only a run that opens the window loads SDL.
-    {"sdl", true, x_or_wayland, make_sdl_window},
+    {"sdl", true, x_or_wayland, "a display is there (DISPLAY or WAYLAND_DISPLAY)", make_sdl_window},
 #endif
-    {"headless", false, always, make_headless},
+    {"headless", false, always, nullptr, make_headless},
 };
 
 std::string names() {
@@ -62,26 +64,53 @@ std::string names() {
     return all;
 }
 
+bool scripted() { return set("KT_SCRIPT") || set("KT_SCRIPT_FILE"); }
+
+// Headless with no script: nobody could answer the program's first screen.
+void refuse_unanswered(const char* why, const char* remedy) {
+    if (!scripted()) throw std::runtime_error(std::string(why) + " and no script: give " + remedy);
+}
+
 std::unique_ptr<Backend> start(const BackendEntry& b) {
     if (auto backend = b.make()) return backend;
+    refuse_unanswered("the window did not open", "--script or --script-file");
     return make_headless();
 }
 
 }  // namespace
 
-std::unique_ptr<Backend> make_backend(int screens) {
-    program_screens = screens;
+std::string backend_help() {
+    std::string text, last;
+    for (const BackendEntry& b : BACKENDS) {
+        if (!last.empty()) text += std::string(text.empty() ? "" : ", ") + last;
+        last = std::string(b.name) + (b.window ? " (a window)" : "");
+    }
+    text += (text.empty() ? "" : " or ") + last + "; default: ";
+    for (const BackendEntry& b : BACKENDS) {
+        if (!b.window) continue;
+        if (!b.shows_when) return text + "the " + b.name + " window unless a script is given, else headless";
+        return text + "the " + b.name + " window when " + b.shows_when +
+               " and no script is given, else headless (which then needs a script)";
+    }
+    return text + "headless (which needs a script)";
+}
+
+std::unique_ptr<Backend> make_backend(const DosProgramAbout& program) {
+    program_about = &program;
     const char* chosen = setting("KT_BACKEND");
     const std::string choice = chosen ? chosen : "";
-    const bool scripted = set("KT_SCRIPT") || set("KT_SCRIPT_FILE");
     if (choice.empty()) {
         // A window only where one can open and nobody scripted the input.
-        for (const BackendEntry& b : BACKENDS)
-            if (!b.window || (!scripted && b.host_can_show())) return start(b);
+        for (const BackendEntry& b : BACKENDS) {
+            if (b.window && !scripted() && b.host_can_show()) return start(b);
+            if (b.window) continue;
+            refuse_unanswered("no display for a window", "--script, --script-file or a display");
+            return start(b);
+        }
     }
     for (const BackendEntry& b : BACKENDS) {
         if (choice != b.name) continue;
-        if (b.window && scripted)
+        if (b.window && scripted())
             std::fputs("kt: the window takes no input script; KT_SCRIPT and KT_SCRIPT_FILE are ignored\n", stderr);
         return start(b);
     }

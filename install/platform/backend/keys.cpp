@@ -163,6 +163,15 @@ const KeyDef* find_key(std::string_view name) {
     return nullptr;
 }
 
+std::string key_names() {
+    std::string names;
+    for (const KeyDef& key : table) {
+        if (key.name[1] == '\0') continue;  // a character: typed as itself
+        names += std::string(names.empty() ? "" : ", ") + key.name;
+    }
+    return names;
+}
+
 uint16_t key_word_for_char(uint8_t c) {
     // E0h is the grey keys' marker, not a typed character.
     if (c == 0xE0) return c;

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace kt {
@@ -26,6 +27,10 @@ std::span<const KeyDef> key_table();
 
 // Looks a key up by its name, ignoring case ("enter", "PgDn").
 const KeyDef* find_key(std::string_view name);
+
+// The names of the keys that are no character of their own ("Esc, Enter,
+// ..., KpDot"), in the table's order, for messages and --help.
+std::string key_names();
 
 // The word a BIOS gives for typing `c` (code page 437) on a US keyboard, e.g.
 // 'a' -> 1E61h, 'A' -> 1E41h, '!' -> 0221h. Characters without a key come as

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/backend/keys.h"
+#include "platform/dos/cp437.h"
 #include "platform/host/host_paths.h"
 #include "platform/host/host_sleep.h"
 #include "platform/startup/settings.h"
@@ -25,7 +27,8 @@ constexpr uint64_t SCREEN_GRACE = PIT_HZ;
 uint64_t next_tick(uint64_t t) { return (t / PIT_PER_TICK + 1) * PIT_PER_TICK; }
 }  // namespace
 
-HeadlessBackend::HeadlessBackend(std::vector<ScriptStep> steps, uint64_t idle_limit) : idle_limit_(idle_limit) {
+HeadlessBackend::HeadlessBackend(std::vector<ScriptStep> steps, uint64_t idle_limit, TypedTextFn typed_text)
+    : idle_limit_(idle_limit), typed_text_(typed_text) {
     for (ScriptStep& s : steps) {
         if (s.screen < 0) {
             steps_.push_back(std::move(s));
@@ -61,12 +64,51 @@ void HeadlessBackend::wait_for_screen_steps(MachineInput& in, uint64_t deadline)
     in.end_program(EXIT_SCRIPT_RAN_OUT);
 }
 
+// The program looks at the keys on a screen that works on its own, and the
+// next step belongs to that screen's block: such a look is its turn, once
+// the turn of the step before has come back empty.
+bool HeadlessBackend::at_work(const MachineInput& in) const {
+    if (script_done() || !in.checking_keys()) return false;
+    if (gap_ && in.empty_key_checks() == gap_checks_) return false;
+    const ScreenNote& note = in.screen_note();
+    return !note.message && !note.waits && note.screen >= 0 && steps_[next_].screen == note.screen;
+}
+
 bool HeadlessBackend::ready(const MachineInput& in, bool idle, uint64_t limit) const {
     if (script_done()) return false;
     const ScriptStep& s = steps_[next_];
-    if (s.ends_click || (!idle && !s.timed)) return false;
+    if (s.ends_click || (!idle && !s.timed && !at_work(in))) return false;
     if (base_ + s.delay * PIT_PER_TICK > limit) return false;
     return s.kind != ScriptStep::Key || in.key_buffer_empty();
+}
+
+// A typed character the screen's text does not take: the screen drops it.
+void HeadlessBackend::warn_untaken(const MachineInput& in, const ScriptStep& s) const {
+    const ScreenNote& note = in.screen_note();
+    if (!s.typed || !typed_text_ || note.message || note.screen < 0) return;
+    const char* takes = typed_text_(note.screen);
+    const char c = static_cast<char>(s.word & 0xFF);
+    if (!takes || c == '\0' || std::strchr(takes, c)) return;
+    std::fprintf(stderr, "kt: script line %d: \"%s\" ignores the typed %s\n", s.line,
+                 note.heading().c_str(), quoted_char(static_cast<uint8_t>(c)).c_str());
+}
+
+// The script has nothing left for the message box shown: Enter answers it,
+// as a user would, and the program ends as its message says.
+bool HeadlessBackend::answer_message(MachineInput& in) {
+    const ScreenNote& note = in.screen_note();
+    if (!note.message || !note.waits || message_answered_ || !in.key_buffer_empty()) return false;
+    message_answered_ = true;
+    std::string text = cp437_to_utf8(note.text);
+    for (char& c : text)
+        if (c == '\n' || c == '\r') c = ' ';
+    std::fprintf(stderr, "kt: the installer stopped: %s\n", text.c_str());
+    in.push_key(find_key("Enter")->plain);
+    gap_ = true;
+    gap_checks_ = in.empty_key_checks();
+    base_ = now_;
+    idle_ = 0;
+    return true;
 }
 
 void HeadlessBackend::run_step(MachineInput& in) {
@@ -75,8 +117,10 @@ void HeadlessBackend::run_step(MachineInput& in) {
     base_ = now_;
     switch (s.kind) {
     case ScriptStep::Key:
+        warn_untaken(in, s);
         in.push_key(s.word);
         gap_ = true;
+        gap_checks_ = in.empty_key_checks();
         break;
     case ScriptStep::CtrlC:
         in.ctrl_c();
@@ -92,6 +136,7 @@ void HeadlessBackend::run_step(MachineInput& in) {
         sample_tick_ = now_ / PIT_PER_TICK + 1;
         base_ = next_tick(now_) + 1;
         gap_ = true;
+        gap_checks_ = in.empty_key_checks();
         break;
     case ScriptStep::Shot: {
         std::string error;
@@ -106,6 +151,7 @@ void HeadlessBackend::run_step(MachineInput& in) {
 }
 
 void HeadlessBackend::poll(MachineInput& in) {
+    if (has_blocks_ && script_done() && in.checking_keys() && !in.screen_note().waits) take_screen_steps(in);
     if (ready(in, false, now_)) run_step(in);
 }
 
@@ -128,11 +174,13 @@ void HeadlessBackend::wait_until(MachineInput& in, uint64_t deadline) {
         now_ = std::max(now_, deadline);
         return;
     }
+    if (!in.screen_note().message) message_answered_ = false;
     if (has_blocks_ && script_done() && in.awaiting_input()) take_screen_steps(in);
     if (ready(in, in.awaiting_input(), deadline)) {
         run_step(in);
         return;
     }
+    if (script_done() && in.awaiting_input() && answer_message(in)) return;
     if (deadline <= now_) return;
     if (script_done() && in.awaiting_input())
         return has_blocks_ ? wait_for_screen_steps(in, deadline) : wait_without_input(in, deadline);
@@ -170,7 +218,7 @@ uint64_t idle_limit_from_environment() {
 }
 }  // namespace
 
-std::unique_ptr<Backend> make_headless_backend(int screens) {
+std::unique_ptr<Backend> make_headless_backend(const DosProgramAbout& program) {
     const char* inline_script = setting("KT_SCRIPT");
     const char* file = setting("KT_SCRIPT_FILE");
     bool has_inline = inline_script && *inline_script, has_file = file && *file;
@@ -191,8 +239,10 @@ std::unique_ptr<Backend> make_headless_backend(int screens) {
     }
     std::vector<ScriptStep> steps;
     std::string error;
-    if (!parse_script(text, screens, steps, error)) throw std::runtime_error(source + " " + error);
-    return std::make_unique<HeadlessBackend>(std::move(steps), idle_limit_from_environment() * PIT_HZ);
+    if (!parse_script(text, program.screens, steps, error, program.typed_text))
+        throw std::runtime_error(source + " " + error);
+    return std::make_unique<HeadlessBackend>(std::move(steps), idle_limit_from_environment() * PIT_HZ,
+                                             program.typed_text);
 }
 
 }  // namespace kt

@@ -22,9 +22,18 @@
 // ends with exit code 3 and a line on stderr naming the program's screen.
 // The steps of a screen's block ("on N { ... }") join the script when the
 // plain steps are done and the program first waits for input with that
-// screen noted (pc.h's screen watcher), so a script fits every build
-// whichever screens it shows. In a script with blocks, a screen that waits for a second with no
-// steps left for it ends the run at once with exit code 3, naming it.
+// screen noted (pc.h's screen watcher), or, for a screen that works on its
+// own (noted as not waiting), when it first looks at the keys; such a
+// block's steps then run at its looks at the keys as at waits. So a script
+// fits every build whichever screens it shows. In a script with blocks, a
+// screen that waits for a second with no steps left for it ends the run at
+// once with exit code 3, naming it.
+// A message box the script has no step left for is answered as Enter would
+// answer it, with its text on stderr ("kt: the installer stopped: ..."):
+// the program then ends as it does after its message.
+// A typed character that the noted screen's text does not take (pc.h's
+// DosProgramAbout::typed_text) gets a warning line; the key goes in all the
+// same, as a person's would.
 #pragma once
 
 #include <memory>
@@ -39,7 +48,8 @@ class HeadlessBackend final : public Backend {
 public:
     // `idle_limit`: PIT clocks of waiting for input after the script has
     // ended before the run gives up; 0 for no limit.
-    explicit HeadlessBackend(std::vector<ScriptStep> steps = {}, uint64_t idle_limit = 0);
+    explicit HeadlessBackend(std::vector<ScriptStep> steps = {}, uint64_t idle_limit = 0,
+                             TypedTextFn typed_text = nullptr);
 
     bool virtual_clock() const override { return true; }
     uint64_t now() const override { return now_; }
@@ -52,7 +62,10 @@ public:
 
 private:
     bool ready(const MachineInput& in, bool idle, uint64_t limit) const;
+    bool at_work(const MachineInput& in) const;
     void run_step(MachineInput& in);
+    void warn_untaken(const MachineInput& in, const ScriptStep& s) const;
+    bool answer_message(MachineInput& in);
     bool end_click(MachineInput& in);
     void wait_without_input(MachineInput& in, uint64_t deadline);
     bool take_screen_steps(const MachineInput& in);
@@ -65,15 +78,18 @@ private:
     uint64_t now_ = 0;          // PIT clocks
     uint64_t base_ = 0;         // when the previous step ran (its delays count from here)
     bool gap_ = false;          // a key or mouse step ran: one empty poll before the next step
+    uint64_t gap_checks_ = 0;   // the program's empty key checks when it ran
     uint64_t sample_tick_ = 0;  // the tick that samples the last mouse step
     uint64_t idle_limit_;       // PIT clocks; 0: none
     uint64_t idle_ = 0;         // PIT clocks waited for input since the script ended
+    TypedTextFn typed_text_;
+    bool message_answered_ = false;  // the message box now shown was answered for the script
 };
 
 // From KT_SCRIPT (inline) or KT_SCRIPT_FILE and KT_IDLE_LIMIT (seconds,
-// default 600, 0 for none), for a program of `screens` screens; throws
-// std::runtime_error with a message naming the variable (and the line of a
-// bad command).
-std::unique_ptr<Backend> make_headless_backend(int screens);
+// default 600, 0 for none), for the program `program` (its screens and
+// what they take as text); throws std::runtime_error with a message naming
+// the variable (and the line of a bad command).
+std::unique_ptr<Backend> make_headless_backend(const DosProgramAbout& program);
 
 }  // namespace kt

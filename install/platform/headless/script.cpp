@@ -1,6 +1,7 @@
 #include "platform/headless/script.h"
 
 #include <charconv>
+#include <cstring>
 
 #include "platform/backend/keys.h"
 #include "platform/dos/cp437.h"
@@ -83,7 +84,8 @@ struct Parser {
     uint16_t buttons = 0;
     int line = 0;
     int screens = 0;  // the program's: a block names 0 to screens - 1
-    int block = -1;   // the screen of the open block; -1: none
+    TypedTextFn typed_text = nullptr;
+    int block = -1;  // the screen of the open block; -1: none
     std::vector<bool> screen_has_block = std::vector<bool>(static_cast<size_t>(screens > 0 ? screens : 0));
 
     void add(ScriptStep step, bool first_of_command, bool timed) {
@@ -172,15 +174,25 @@ struct Parser {
             ScriptStep s;
             s.kind = ScriptStep::Key;
             if (rest.empty()) return "key needs a key name";
-            if (!parse_key(rest, s.word)) return "unknown key \"" + rest + "\"";
+            if (!parse_key(rest, s.word))
+                return "unknown key \"" + rest + "\" (a key is one character, a key word such as 0x1C0D or one of " +
+                       key_names() + ")";
             add(s, true, timed);
         } else if (cmd == "type") {
             std::string cp = utf8_to_cp437(rest);
             if (cp.empty()) return "type needs text";
+            // A block's screen is known: what its text does not take is a
+            // mistake of the script.
+            const char* takes = block >= 0 && typed_text ? typed_text(block) : nullptr;
+            for (char c : cp)
+                if (takes && std::strchr(takes, c) == nullptr)
+                    return "screen " + std::to_string(block) + " does not take " + quoted_char(static_cast<uint8_t>(c)) +
+                           " in the text it edits";
             bool first = true;
             for (char c : cp) {
                 ScriptStep s;
                 s.kind = ScriptStep::Key;
+                s.typed = true;
                 s.word = key_word_for_char(static_cast<uint8_t>(c));
                 add(s, first, timed);
                 first = false;
@@ -260,9 +272,14 @@ size_t comment_start(std::string_view line) {
 
 }  // namespace
 
-bool parse_script(std::string_view text, int screens, std::vector<ScriptStep>& steps, std::string& error) {
+std::string quoted_char(uint8_t cp437_char) {
+    return "\"" + cp437_to_utf8(std::string(1, static_cast<char>(cp437_char))) + "\"";
+}
+
+bool parse_script(std::string_view text, int screens, std::vector<ScriptStep>& steps, std::string& error,
+                  TypedTextFn typed_text) {
     steps.clear();
-    Parser p{.steps = steps, .screens = screens};
+    Parser p{.steps = steps, .screens = screens, .typed_text = typed_text};
     size_t start = 0;
     while (start <= text.size()) {
         size_t end = text.find('\n', start);

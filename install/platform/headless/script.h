@@ -3,7 +3,8 @@
 //
 //   key NAME       Enter, Esc, Up, F1, KpEnter ... (keys.h), one character
 //                  ("a", "A", "?"), or a raw key word such as 0x1C0D
-//   type TEXT      one key per character of TEXT
+//   type TEXT      one key per character of TEXT (in the block of a screen
+//                  that edits a text, only characters that text takes)
 //   ctrl-c         Ctrl-C (INT 23h); ctrl-break: Ctrl-Break (INT 1Bh)
 //   move X Y       pointer to X (0-639), Y (0-349)
 //   press [left|right|middle]   release [left|right|middle]   (default:
@@ -48,13 +49,23 @@ struct ScriptStep {
     uint32_t delay = 0;       // timer ticks after the previous step
     bool timed = false;       // a wait came first: may run at any safe point once due
     bool ends_click = false;  // a click's release: see HeadlessBackend
+    bool typed = false;       // Key: a character of a `type` command
     int screen = -1;          // the screen whose block holds the step; -1: none
     int line = 0;
 };
 
+// The characters (code page 437) a screen takes into the text it edits;
+// null for a screen that edits none (DosProgramAbout::typed_text).
+using TypedTextFn = const char* (*)(int screen);
+
 // Parses a script for a program with `screens` screens (0 to screens - 1
-// for a block); on a bad command returns false with `error` naming the line
-// and the command. Steps come in the script's order, blocks included.
-bool parse_script(std::string_view text, int screens, std::vector<ScriptStep>& steps, std::string& error);
+// for a block) whose texts take what `typed_text` says; on a bad command
+// returns false with `error` naming the line and the command. Steps come in
+// the script's order, blocks included.
+bool parse_script(std::string_view text, int screens, std::vector<ScriptStep>& steps, std::string& error,
+                  TypedTextFn typed_text = nullptr);
+
+// How a script names a character in a message: "a" as "\"a\"".
+std::string quoted_char(uint8_t cp437_char);
 
 }  // namespace kt

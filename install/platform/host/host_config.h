@@ -19,4 +19,11 @@ void map_default_drives(DosDrives& drives, const std::string& host_program, EnvF
 // The DOS country of the user's locale when KT_COUNTRY is not set.
 uint16_t host_country(EnvFn env);
 
+// What --help says the two above give this host's runs.
+struct HostDefaults {
+    const char* drives;   // the drive map without KT_DRIVES
+    const char* country;  // the country without KT_COUNTRY
+};
+HostDefaults host_defaults();
+
 }  // namespace kt

@@ -58,7 +58,9 @@ void Machine::int16(Regs& r) {
         return;
     case 0x01:
     case 0x11:
+        checking_keys_ = true;
         safe_point();
+        checking_keys_ = false;
         take_typed_key(false);
         // The check that ends a turn's key loop comes back empty at once:
         // the next typed key belongs to the next turn.
@@ -71,6 +73,7 @@ void Machine::int16(Regs& r) {
         }
         if (key_buffer_empty()) {
             key_check_came_back_empty_ = true;
+            ++empty_key_checks_;
             r.flags |= FLAG_ZERO;
         } else {
             r.flags &= static_cast<uint16_t>(~FLAG_ZERO);

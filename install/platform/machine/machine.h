@@ -67,6 +67,8 @@ public:
     const Vga& vga() const override { return vga_; }
     std::string current_dos_directory() const override { return drives_.current_directory(); }
     bool awaiting_input() const override { return awaiting_input_; }
+    bool checking_keys() const override { return checking_keys_; }
+    uint64_t empty_key_checks() const override { return empty_key_checks_; }
     uint64_t ticks_delivered() const override { return ticks_delivered_; }
     const ScreenNote& screen_note() const override { return note_; }
     void end_program(int code) override { terminate(code); }
@@ -171,6 +173,8 @@ private:
     uint64_t ticks_delivered_ = 0;  // derived from the clock: ticks up to now / PIT_PER_TICK
     bool pending_ctrl_c_ = false, pending_ctrl_break_ = false;
     bool awaiting_input_ = false;      // inside an idle poll or a blocking key read
+    bool checking_keys_ = false;       // at the safe point of a key check (INT 16h AH=01h/11h)
+    uint64_t empty_key_checks_ = 0;    // key checks that found no key
     bool retrace_since_idle_ = false;  // the program waited for the display since the last idle poll
 
     // BIOS key buffer: 16 words, one kept free, as the BIOS has it.

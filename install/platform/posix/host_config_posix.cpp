@@ -21,4 +21,9 @@ void map_default_drives(DosDrives& drives, const std::string& host_program, EnvF
 
 uint16_t host_country(EnvFn env) { return country_from_locale(env("LC_ALL"), env("LC_MESSAGES"), env("LANG")); }
 
+HostDefaults host_defaults() {
+    return {"C: the home folder ($HOME, else the current folder), D: the program's folder as a CD-ROM",
+            "from LC_ALL, LC_MESSAGES or LANG"};
+}
+
 }  // namespace kt

@@ -1,6 +1,13 @@
 #include "platform/startup/command_line.h"
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
+
+#include "platform/backend/backend.h"
+#include "platform/backend/keys.h"
+#include "platform/host/host_config.h"
+#include "platform/iso/cd_images.h"
 
 namespace kt {
 namespace {
@@ -25,7 +32,7 @@ struct OptionRow {
 
 // The only list of the options: parsing and --help both read it.
 constexpr OptionRow OPTIONS[] = {
-    {"--cd", "PATH", Kind::Cd, nullptr, nullptr, "the CD-ROM drive D: over a folder or an image", "D=cd:PATH in KT_DRIVES"},
+    {"--cd", "PATH", Kind::Cd, nullptr, nullptr, "the CD-ROM drive D: over a folder", "D=cd:PATH in KT_DRIVES"},
     {"--drive", "X=PATH", Kind::Drive, nullptr, nullptr, "drive X: as a hard disk over a folder (X=cd:PATH: a CD-ROM)",
      "X=PATH in KT_DRIVES"},
     {"--headless", nullptr, Kind::Flag, "KT_BACKEND", "headless", "no window: input from the script, time virtual",
@@ -38,26 +45,28 @@ constexpr OptionRow OPTIONS[] = {
     {"--version", nullptr, Kind::Version, nullptr, nullptr, "the program, its build and its version", nullptr},
 };
 
-// The settings --help lists, in the order a user meets them.
-constexpr const char* SETTINGS[][2] = {
-    {"KT_DRIVES",
-     "the drive map: C=FOLDER for a hard disk, D=cd:FOLDER (or D=cd:IMAGE.iso) for a CD-ROM,\n"
-     "';' between entries; default C: = $HOME, D: = the program's folder as CD-ROM (on Windows\n"
-     "the host's drives)"},
-    {"KT_BACKEND",
-     "sdl or gdi (a window) or headless; default the window when a display is there and no\n"
-     "script is given"},
-    {"KT_SCRIPT",
-     "the headless input script: key NAME, type TEXT, click X Y, wait TICKS, shot FILE.png, ...;\n"
-     "on N { ... } runs its steps when screen N (0 drive .. 4 finished) first waits"},
-    {"KT_SCRIPT_FILE", "the same script from a file"},
-    {"KT_REPORT", "a file that gets exit=N, cwd=C:\\DIR and the install log at exit (opened at the start)"},
-    {"KT_COUNTRY", "the DOS country code (33 France, 34 Spain, 39 Italy, ...); default from the locale"},
-    {"KT_DOS_VERSION", "the DOS version, default 6.22"},
-    {"KT_MOUSE", "none: a PC without a mouse"},
-    {"KT_DISK_LIMIT", "C:100000: a drive that fills up after so many bytes"},
-    {"KT_IDLE_LIMIT", "headless: seconds to wait for input once the script has ended (default 600, 0: no limit)"},
-};
+// The settings --help lists, in the order a user meets them; what differs
+// by host or build comes from there.
+std::vector<std::pair<const char*, std::string>> settings_help() {
+    const HostDefaults host = host_defaults();
+    return {
+        {"KT_DRIVES", std::string("the drive map: C=FOLDER for a hard disk, D=cd:FOLDER") +
+                          (mounts_cd_images() ? " (or D=cd:IMAGE.iso)" : "") +
+                          " for a CD-ROM, ';' between entries; default " + host.drives},
+        {"KT_BACKEND", backend_help()},
+        {"KT_SCRIPT",
+         "the headless input script: key NAME, type TEXT, click X Y, wait TICKS, shot FILE.png, ...; on N { ... } "
+         "runs its steps when screen N (0 drive .. 4 finished) first waits, or for the installation (3) first looks "
+         "at the keys"},
+        {"KT_SCRIPT_FILE", "the same script from a file"},
+        {"KT_REPORT", "a file that gets exit=N, cwd=C:\\DIR and the install log at exit (opened at the start)"},
+        {"KT_COUNTRY", std::string("the DOS country code (33 France, 34 Spain, 39 Italy, ...); default ") + host.country},
+        {"KT_DOS_VERSION", "the DOS version, default 6.22"},
+        {"KT_MOUSE", "none: a PC without a mouse; default a mouse"},
+        {"KT_DISK_LIMIT", "C:100000: a drive that fills up after so many bytes; default none"},
+        {"KT_IDLE_LIMIT", "headless: seconds to wait for input once the script has ended (default 600, 0: no limit)"},
+    };
+}
 
 const OptionRow* find_option(const std::string& name) {
     const bool help = name == "/?" || name == "-h";
@@ -144,12 +153,36 @@ CommandLine parse_command_line(const std::vector<std::string>& args, bool progra
 
 namespace {
 
-// "  NAME  meaning", the meaning's further lines under its first.
+constexpr size_t HELP_WIDTH = 79;
+
+// `words` after `text`, wrapped to the help's width, each further line
+// indented to `column`.
+std::string wrapped(std::string text, const std::string& words, size_t column) {
+    size_t line_start = text.rfind('\n') + 1;  // 0 when there is none
+    bool first = true;
+    for (size_t i = 0; i <= words.size();) {
+        const size_t end = std::min(words.find(' ', i), words.size());
+        const std::string word = words.substr(i, end - i);
+        i = end + 1;
+        if (!first && text.size() - line_start + 1 + word.size() > HELP_WIDTH) {
+            while (text.back() == ' ') text.pop_back();
+            text += "\n";
+            line_start = text.size();
+            text += std::string(column, ' ');
+            first = true;
+        }
+        if (!first) text += ' ';
+        text += word;
+        first = false;
+    }
+    return text + "\n";
+}
+
+// "  NAME  meaning", the meaning under its first column.
 std::string help_row(const std::string& name, const std::string& meaning, size_t column) {
     std::string row = "  " + name;
     row.resize(row.size() < column ? column : row.size() + 1, ' ');
-    for (char c : meaning) row += c == '\n' ? "\n" + std::string(column, ' ') : std::string(1, c);
-    return row + "\n";
+    return wrapped(row, meaning, column);
 }
 
 }  // namespace
@@ -157,17 +190,27 @@ std::string help_row(const std::string& name, const std::string& meaning, size_t
 std::string help_text(const std::string& program, const DosProgramAbout& about) {
     std::string text = "Usage: " + program + " [OPTION]...\n" + about.title() + "\n\n";
     text += "Options (each is the setting in brackets, and wins over it):\n";
-    for (const OptionRow& o : OPTIONS)
+    for (const OptionRow& o : OPTIONS) {
+        const std::string image = o.kind == Kind::Cd && mounts_cd_images() ? " or an ISO image" : "";
         text += help_row(std::string(o.name) + (o.value ? std::string(" ") + o.value : ""),
-                         std::string(o.meaning) + (o.same_as ? std::string("  [") + o.same_as + "]" : ""), 22);
+                         o.meaning + image + (o.same_as ? std::string("  [") + o.same_as + "]" : ""), 22);
+    }
     text += "\nSettings (environment variables):\n";
-    for (const auto& s : SETTINGS) text += help_row(s[0], s[1], 18);
+    for (const auto& [name, meaning] : settings_help()) text += help_row(name, meaning, 18);
+    text += "\nA script's keys (key NAME): a character (a, A, ?), a key word (0x1C0D) or\n";
+    text += wrapped("  ", key_names(), 2);
     if (about.help) text += std::string("\n") + about.help;
     text += "\nExit codes:\n";
     if (about.exit_codes) text += about.exit_codes;
     text +=
-        "  2   a bad option, setting or script: one line \"kt: ...\" before the program starts\n"
-        "  3   headless: the script has ended and the program waited longer than KT_IDLE_LIMIT\n";
+        "  2   a bad option, setting or script, or no display for a window and no\n"
+        "      script: one line \"kt: ...\" before the program starts\n"
+        "  3   headless: the script has ended on a screen that waits (not an error\n"
+        "      message) and the program waited longer than KT_IDLE_LIMIT, or, in a\n"
+        "      script with blocks, a second with no steps left for that screen\n"
+        "In a scripted run, an error message the script has no step left for is\n"
+        "answered as Enter would answer it, and its text goes to standard error in\n"
+        "one line (\"kt: the installer stopped: ...\").\n";
     return text;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/startup/program_start.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -26,20 +27,48 @@ bool set(const char* name) {
     return v && *v;
 }
 
-// Where no drive was given and the program's folder holds none of its own
-// files, that folder is most likely not the CD: one line says which folder
-// D: took and how to give the CD; the run goes on as it would.
-void hint_when_no_cd(const MachineConfig& c) {
-    if (!dos_program_about.own_file || !dos_program_about.own_file(0)) return;
+bool holds_file(const MachineConfig& c, const std::string& folder, const char* name) {
+    ResolvedPath r;
+    return c.drives.resolve((folder + name).c_str(), r) == 0 && r.exists && !r.is_dir;
+}
+
+// Whether the drive map someone gave holds a CD-ROM drive.
+bool cd_given(const MachineConfig& c, const std::vector<DriveOption>& drives) {
+    std::vector<DriveEntry> given;
+    if (set("KT_DRIVES")) given = parse_drive_entries(setting("KT_DRIVES"), "KT_DRIVES");
+    for (const DriveOption& o : drives)
+        for (DriveEntry& e : parse_drive_entries(o.entry, o.option)) given.push_back(std::move(e));
+    return std::any_of(given.begin(), given.end(), [&c](const DriveEntry& e) {
+        const Drive* d = c.drives.drive(e.drive);
+        return e.cdrom && d && d->cdrom;
+    });
+}
+
+// Where the program's folder holds none of its own files, one line says so
+// before the first screen: with no drive given, that folder (D:) is most
+// likely not the CD; with a CD given, it is the wrong one, and another
+// build's files there name the program that reads them. The run goes on as
+// it would.
+void say_what_the_folder_holds(const MachineConfig& c, bool no_drive_given, bool cd_was_given) {
+    const DosProgramAbout& about = dos_program_about;
+    if (!about.own_file || !about.own_file(0) || (!no_drive_given && !cd_was_given)) return;
     const std::string folder = c.program_path.substr(0, c.program_path.rfind('\\') + 1);
-    for (int n = 0; const char* name = dos_program_about.own_file(n); ++n) {
-        ResolvedPath r;
-        if (c.drives.resolve((folder + name).c_str(), r) == 0 && r.exists && !r.is_dir) return;
-    }
+    for (int n = 0; const char* name = about.own_file(n); ++n)
+        if (holds_file(c, folder, name)) return;
     ResolvedPath place;
     c.drives.resolve(folder.c_str(), place);
-    std::fprintf(stderr, "kt: %s (%s) holds none of the program's files (%s, ...); give the CD with --cd PATH\n",
-                 folder.c_str(), place.host.c_str(), dos_program_about.own_file(0));
+    const char* whose = nullptr;
+    for (int n = 0; about.other_file && !whose; ++n) {
+        const char* theirs = nullptr;
+        const char* name = about.other_file(n, &theirs);
+        if (!name) break;
+        if (holds_file(c, folder, name)) whose = theirs;
+    }
+    if (whose)
+        std::fprintf(stderr, "kt: %s (%s) holds %s\n", folder.c_str(), place.host.c_str(), whose);
+    else
+        std::fprintf(stderr, "kt: %s (%s) holds none of the program's files (%s, ...)%s\n", folder.c_str(),
+                     place.host.c_str(), about.own_file(0), no_drive_given ? "; give the CD with --cd PATH" : "");
 }
 
 // The machine from the settings, or the run stops with "kt: <why>" and
@@ -49,9 +78,9 @@ std::unique_ptr<Machine> build_machine(const std::vector<DriveOption>& drives) {
     try {
         MachineConfig config = config_from_environment(host_program_file(), setting, drives);
         if (!config.report_path.empty()) config.report = open_report_file(config.report_path);
-        std::unique_ptr<Backend> backend = make_backend(dos_program_about.screens);
+        std::unique_ptr<Backend> backend = make_backend(dos_program_about);
         // Once every setting is known to be good: a bad one is one line alone.
-        if (drives.empty() && !set("KT_DRIVES")) hint_when_no_cd(config);
+        say_what_the_folder_holds(config, drives.empty() && !set("KT_DRIVES"), cd_given(config, drives));
         return std::make_unique<Machine>(std::move(config), std::move(backend));
     } catch (const std::exception& e) {
         refuse(e.what());

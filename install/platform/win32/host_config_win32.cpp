@@ -34,4 +34,11 @@ uint16_t host_country(EnvFn) {
     return n >= 1 && n <= 999 ? static_cast<uint16_t>(n) : 1;
 }
 
+HostDefaults host_defaults() {
+    return {
+        "Windows' own drives under their letters: fixed and removable ones as hard disks, CD-ROM drives as "
+        "CD-ROMs",
+        "from the user's locale (Control Panel, Regional Settings)"};
+}
+
 }  // namespace kt

@@ -2,14 +2,17 @@
 // wanted only in a scripted run and for the text of the command line, where
 // it goes to the handles the starter passed (a pipe or a file) or else to
 // the console of the process that started it; with neither, a message box
-// says what the user must know.
+// says what the user must know, or for a long text (the help) a window that
+// scrolls.
 #include <fcntl.h>
 #include <io.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/host/host_console.h"
 #include "platform/host/host_paths.h"
+#include "platform/win32/text_window.h"
 #include "platform/win32/win32.h"
 
 namespace kt {
@@ -17,6 +20,8 @@ namespace {
 
 // The C runtime answers -1 for a closed descriptor, and -2 where the
 // process was started with no handle for it.
+constexpr long LONG_TEXT_LINES = 20;
+
 bool has_handle(int fd) {
     const intptr_t handle = _get_osfhandle(fd);
     return handle != -1 && handle != -2 && handle != 0;
@@ -52,6 +57,12 @@ void host_tell_user(const std::string& text, bool error) {
     if (has_handle(fd)) {
         std::fputs(text.c_str(), error ? stderr : stdout);
         std::fflush(error ? stderr : stdout);
+        return;
+    }
+    // A message box grows with its text: the help would reach past the
+    // screen, so a long text gets a window that scrolls.
+    if (std::count(text.begin(), text.end(), '\n') > LONG_TEXT_LINES) {
+        win32::show_text_window(host_program_name(), text);
         return;
     }
     const std::string ansi = win32::utf8_to_ansi(text);
