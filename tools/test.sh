@@ -84,7 +84,7 @@ check "code format" format_clean
 run build
 run build-asan
 run build-win -j1
-run build-fuzz -j1 -L fuzz
+run build-fuzz -L fuzz
 for pair in gcc:Release gcc:MinSizeRel clang:Debug clang:Release clang:RelWithDebInfo clang:MinSizeRel \
   mingw:Debug mingw:RelWithDebInfo mingw:MinSizeRel; do
   check "build type ${pair#*:} with ${pair%%:*}" build_type "${pair%%:*}" "${pair#*:}"
