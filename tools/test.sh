@@ -83,7 +83,7 @@ configure_and_build() {
 check "code format" format_clean
 run build
 run build-asan
-run build-win -j1
+run build-win
 run build-fuzz -L fuzz
 for pair in gcc:Release gcc:MinSizeRel clang:Debug clang:Release clang:RelWithDebInfo clang:MinSizeRel \
   mingw:Debug mingw:RelWithDebInfo mingw:MinSizeRel; do
