@@ -45,26 +45,53 @@ if [ "$mode" = demo ]; then
   cmake --build build -j"$jobs" --target installer_intl demo_cd
   exit 0
 fi
-# The normal build (the programs people run) and the sanitizer build. The
-# normal build lays out the CDs from the Windows build's programs below.
+# The builds: the normal build (the programs people run), the sanitizer
+# build, the Windows programs cross-built for 32-bit Windows, and the fuzz
+# targets with clang's libFuzzer. They are configured one after another,
+# then built side by side by one make, whose job server keeps them together
+# to $jobs jobs at once. The Windows build takes the native tools it builds
+# with from the normal build, which then lays out the three CD folders and
+# their images (build-win/cd) from the Windows programs. Each build's
+# output goes to build-logs/; a build that fails shows the end of its log.
+has_win=false has_fuzz=false
+[ -f windows/CMakeLists.txt ] && has_win=true
+[ -d tests/fuzz ] && has_fuzz=true
 win_programs=()
-[ -f windows/CMakeLists.txt ] && win_programs=(-DKT_WIN_PROGRAMS="$root/build-win")
+$has_win && win_programs=(-DKT_WIN_PROGRAMS="$root/build-win")
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKT_WERROR=ON -DKT_BUILD_TESTS=ON -DKT_BUILD_BENCH=ON \
   "${win_programs[@]}" >/dev/null
-cmake --build build -j"$jobs"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKT_WERROR=ON -DKT_SANITIZE=ON -DKT_BUILD_BENCH=OFF -DKT_DECODE_ZLIB=ON >/dev/null
-cmake --build build-asan -j"$jobs"
-# The Windows programs, cross-built for 32-bit Windows.
-if [ -f windows/CMakeLists.txt ]; then
+if $has_win; then
   cmake -S windows -B build-win -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" -DCMAKE_BUILD_TYPE=Release \
-    -DKT_WERROR=ON >/dev/null
-  cmake --build build-win -j"$jobs"
-  # The three CD folders and their images in build-win/cd.
-  cmake --build build --target cd_images
+    -DKT_WERROR=ON -DKT_HOST_TOOLS="$root/build" >/dev/null
 fi
-# The fuzz targets, with clang's libFuzzer.
-if [ -d tests/fuzz ]; then
+if $has_fuzz; then
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -DKT_WERROR=ON -DKT_BUILD_FUZZ=ON -DKT_WITH_SDL=OFF -DKT_BUILD_BENCH=OFF \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build build-fuzz -j"$jobs" --target fuzz_targets
+fi
+mkdir -p build-logs
+rm -f build-logs/*.failed
+# rule NAME "NEEDS" BUILD_ARGUMENTS...: a make rule building with cmake --build.
+rules=() goals=()
+rule() {
+  local name=$1 needs=$2
+  shift 2
+  goals+=("$name")
+  rules+=("$name: $needs" $'\t'"+@cmake --build $* >build-logs/$name.log 2>&1 || { touch build-logs/$name.failed; exit 1; }")
+}
+rule tools "" build --target fontconv imgconv cmptool demo_cd
+rule normal "tools" build
+rule asan "" build-asan
+if $has_win; then
+  rule windows "tools" build-win
+  rule cd_images "normal windows" build --target cd_images
+fi
+$has_fuzz && rule fuzz "" build-fuzz --target fuzz_targets
+if ! printf '%s\n' ".PHONY: all ${goals[*]}" "all: ${goals[*]}" "${rules[@]}" | make -f - -j"$jobs" -k; then
+  for log in build-logs/*.failed; do
+    [ -e "$log" ] || continue
+    echo "=== ${log%.failed}.log (the end)"
+    tail -n 60 "${log%.failed}.log"
+  done
+  exit 1
 fi

@@ -53,41 +53,63 @@ format_clean() {
 }
 
 # The shipped programs build in every standard type with GCC and clang, and
-# the Windows program in every type; each pair here is one the builds above
-# do not make.
-build_type() {
-  local compiler=$1 type=$2 dir=build-types/$1-$2
+# the Windows programs in every type; each pair here is one the builds
+# above do not make. The pairs are configured side by side, then built side
+# by side by one make, whose job server keeps them together to $jobs jobs
+# at once. The Windows programs take the native tools they are built with
+# from the normal build.
+type_pairs=(gcc:Release gcc:MinSizeRel clang:Debug clang:Release clang:RelWithDebInfo clang:MinSizeRel
+  mingw:Debug mingw:RelWithDebInfo mingw:MinSizeRel)
+build_types() {
   mkdir -p build-types
-  if ! configure_and_build "$compiler" "$type" "$dir" >"$dir.log" 2>&1; then
-    tail -n 40 "$dir.log"
-    return 1
-  fi
+  local pair dir
+  for pair in "${type_pairs[@]}"; do
+    dir=build-types/${pair%%:*}-${pair#*:}
+    rm -f "$dir.configured" "$dir.built"
+    { configure_type "${pair%%:*}" "${pair#*:}" "$dir" && touch "$dir.configured"; } >"$dir.log" 2>&1 &
+  done
+  wait
+  local built=() rules=() targets
+  for pair in "${type_pairs[@]}"; do
+    dir=build-types/${pair%%:*}-${pair#*:}
+    [ -f "$dir.configured" ] || continue
+    targets="installers cmptool"
+    [ "${pair%%:*}" = mingw ] && targets=autorun
+    built+=("$dir.built")
+    rules+=("$dir.built:" $'\t'"+@cmake --build $dir --target $targets >>$dir.log 2>&1 && touch $dir.built")
+  done
+  printf '%s\n' "all: ${built[*]}" "${rules[@]}" | make -f - -j"$jobs" -k >/dev/null 2>&1 || true
 }
-configure_and_build() {
+configure_type() {
   local compiler=$1 type=$2 dir=$3
   local options=(-DCMAKE_BUILD_TYPE="$type" -DKT_WERROR=ON)
   case $compiler in
     gcc | clang)
       local cc=gcc cxx=g++
       [ "$compiler" = clang ] && cc=clang cxx=clang++
-      CC=$cc CXX=$cxx cmake -S . -B "$dir" "${options[@]}" -DKT_BUILD_TESTS=OFF -DKT_BUILD_BENCH=OFF &&
-        cmake --build "$dir" -j"$jobs" --target installers cmptool
+      CC=$cc CXX=$cxx cmake -S . -B "$dir" "${options[@]}" -DKT_BUILD_TESTS=OFF -DKT_BUILD_BENCH=OFF
       ;;
     mingw)
-      cmake -S windows -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" "${options[@]}" &&
-        cmake --build "$dir" -j"$jobs" --target autorun
+      cmake -S windows -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" "${options[@]}" \
+        -DKT_HOST_TOOLS="$root/build"
       ;;
   esac
+}
+type_built() {
+  local dir=build-types/$1-$2
+  [ -f "$dir.built" ] && return 0
+  tail -n 40 "$dir.log"
+  return 1
 }
 
 check "code format" format_clean
 run build
 run build-asan
-run build-win -j1
-run build-fuzz -j1 -L fuzz
-for pair in gcc:Release gcc:MinSizeRel clang:Debug clang:Release clang:RelWithDebInfo clang:MinSizeRel \
-  mingw:Debug mingw:RelWithDebInfo mingw:MinSizeRel; do
-  check "build type ${pair#*:} with ${pair%%:*}" build_type "${pair%%:*}" "${pair#*:}"
+run build-win
+run build-fuzz -L fuzz
+build_types
+for pair in "${type_pairs[@]}"; do
+  check "build type ${pair#*:} with ${pair%%:*}" type_built "${pair%%:*}" "${pair#*:}"
 done
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

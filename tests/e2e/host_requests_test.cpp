@@ -1,20 +1,18 @@
-// The installer's run as its host sees it: a request to end at any moment
-// of an install, a console nobody reads any more, and a drive map that
-// would let an install write over its own CD.
+// The installer's run as its host sees it: a real request to end, a console
+// nobody reads any more, and a drive map that would let an install write
+// over its own CD.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <fstream>
-#include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "host_run.h"
 #include "installer_run.h"
+#include "request_bed.h"
 
 namespace {
 
@@ -25,82 +23,40 @@ const std::string install = KT_INSTALL_INTL;
 using e2e::read_text;
 using e2e::Scratch;
 
-// Every name in a folder, sorted.
-std::set<std::string> names_in(const fs::path& folder) {
-    std::set<std::string> names;
-    for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
-    return names;
-}
-
 pid_t start(const e2e::Environment& env, const fs::path& out) { return e2e::start_program(install, {}, env, out); }
 int finish(pid_t pid) { return e2e::finish_program(pid); }
 
-// A SIGTERM at any moment of a run: the drive survey (a probe file made and
-// removed in the root of each of 23 hard disks), the installation and the
-// install.dat rewrite, the wait on the finished screen. The run either ends
-// at its next wait with exit code 10 and its report, or, before main()
-// watches for requests, dies without having written anything; nothing lies
-// outside the install folder either way.
-TEST(HostRequests, TermAtAnyMomentLeavesNothingOutsideTheInstallFolder) {
+// A real SIGTERM, sent at once (before main() may watch for requests) and
+// once the install folder exists (the run then waits on the finished
+// screen, if not still installing). A run either ends at its next wait with
+// exit code 10 and its report, or, killed before main() watches, dies
+// without having written anything; nothing lies outside the install folder
+// either way. Requests at every DOS call are in requests_at_dos_calls_test.
+TEST(HostRequests, ARealTermLeavesNothingOutsideTheInstallFolder) {
     Scratch s;
-    fs::create_directories(s.root / "cd");
-    e2e::write_archive(s.root / "cd/KESTR_E1.CMP", {{"KESTR.EXE", std::string(40000, 'k')},
-                                                    {"DATA\\LEVEL1.DAT", std::string(70000, 'l')},
-                                                    {"INSTALL.DAT", "PATH=X\r\nLANGUAGE=ENG\r\n"}});
-    std::string map = "D=cd:" + (s.root / "cd").string();
-    for (char letter = 'C'; letter <= 'Z'; ++letter)
-        if (letter != 'D') map += ";" + std::string(1, letter) + "=" + (s.root / std::string(1, letter)).string();
-    int died = 0, ended = 0;
-    for (int offset_us = 0; offset_us <= 60000; offset_us += 250) {
-        SCOPED_TRACE("SIGTERM after " + std::to_string(offset_us) + " us");
-        for (char letter = 'C'; letter <= 'Z'; ++letter)
-            if (letter != 'D') {
-                fs::remove_all(s.root / std::string(1, letter));
-                fs::create_directories(s.root / std::string(1, letter));
-            }
-        fs::remove(s.root / "report.txt");
-        // The script leaves the run waiting on the finished screen.
-        const pid_t pid = start({{"KT_BACKEND", "headless"},
-                                 {"KT_COUNTRY", "1"},
-                                 {"KT_IDLE_LIMIT", "20"},
-                                 {"KT_DRIVES", map},
-                                 {"KT_REPORT", (s.root / "report.txt").string()},
-                                 {"KT_SCRIPT", "key Enter; key Enter; key Enter"}},
-                                s.root / "out.txt");
-        const timespec pause{0, offset_us * 1000L};
-        nanosleep(&pause, nullptr);
+    const e2e::RequestBed bed(s.root);
+    const e2e::Environment env = bed.env("key Enter; key Enter; key Enter");
+    for (const bool at_once : {true, false}) {
+        SCOPED_TRACE(at_once ? "SIGTERM at once" : "SIGTERM once C:\\KESTRANE exists");
+        bed.fresh_disks();
+        const pid_t pid = start(env, s.root / "out.txt");
+        if (!at_once) {
+            EXPECT_TRUE(e2e::wait_for_file(bed.disk('C') / "KESTRANE", pid));
+        }
         kill(pid, SIGTERM);
         const int status = finish(pid);
-
-        for (char letter = 'C'; letter <= 'Z'; ++letter) {
-            if (letter == 'D') continue;
-            const std::set<std::string> root = names_in(s.root / std::string(1, letter));
-            if (letter == 'C')
-                EXPECT_TRUE(root.empty() || root == std::set<std::string>{"KESTRANE"}) << *root.begin();
-            else
-                EXPECT_TRUE(root.empty()) << letter << ": " << *root.begin();
-        }
-        EXPECT_EQ(names_in(s.root / "cd"), std::set<std::string>{"KESTR_E1.CMP"});
+        bed.expect_nothing_outside_the_install_folder();
         if (WIFSIGNALED(status)) {
+            EXPECT_TRUE(at_once);
             EXPECT_EQ(WTERMSIG(status), SIGTERM);
-            EXPECT_FALSE(fs::exists(s.root / "report.txt"));
-            EXPECT_TRUE(names_in(s.root / "C").empty());
-            ++died;
+            EXPECT_FALSE(fs::exists(bed.report()));
+            EXPECT_TRUE(fs::is_empty(bed.disk('C')));
             continue;
         }
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 10) << read_text(s.root / "out.txt.err");
-        const std::string report = read_text(s.root / "report.txt");
-        EXPECT_EQ(report.rfind("exit=10\n", 0), 0u) << report;
-        std::istringstream lines(report);
-        for (std::string line; std::getline(lines, line);) {
-            if (line.find("created=") == 0 || line.find("overwritten=") == 0) {
-                EXPECT_NE(line.find("=C:\\KESTRANE\\"), std::string::npos) << line;
-            }
-        }
-        ++ended;
+        EXPECT_EQ(read_text(bed.report()).rfind("exit=10\n", 0), 0u) << read_text(bed.report());
     }
-    std::cout << "  " << died << " runs died before main(), " << ended << " ended with exit code 10\n";
 }
 
 // More console text than a pipe holds: the installer goes on writing after

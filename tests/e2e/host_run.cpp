@@ -1,7 +1,9 @@
 #include "host_run.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/pidfd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,7 +11,6 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-#include <thread>
 
 namespace e2e {
 
@@ -37,16 +38,46 @@ pid_t start_program(const std::string& program, const std::vector<std::string>& 
     return pid;
 }
 
+namespace {
+
+constexpr auto PROGRAM_TIME_LIMIT = std::chrono::seconds(30);
+
+// A handle on the process that becomes readable when it ends.
+struct ProcessHandle {
+    explicit ProcessHandle(pid_t pid) : fd(pidfd_open(pid, 0)) {
+        if (fd < 0) throw std::runtime_error("pidfd_open failed");
+    }
+    ~ProcessHandle() { close(fd); }
+    ProcessHandle(const ProcessHandle&) = delete;
+    ProcessHandle& operator=(const ProcessHandle&) = delete;
+    // Whether the process ends within `limit`.
+    bool ends_within(std::chrono::milliseconds limit) const {
+        pollfd p{fd, POLLIN, 0};
+        return poll(&p, 1, static_cast<int>(limit.count())) == 1;
+    }
+    int fd;
+};
+
+}  // namespace
+
 int finish_program(pid_t pid) {
     int status = 0;
-    for (int i = 0; i < 3000; ++i) {
-        if (waitpid(pid, &status, WNOHANG) == pid) return status;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!ProcessHandle(pid).ends_within(PROGRAM_TIME_LIMIT)) {
+        kill(pid, SIGKILL);
+        ADD_FAILURE() << "the program did not end";
     }
-    kill(pid, SIGKILL);
     waitpid(pid, &status, 0);
-    ADD_FAILURE() << "the program did not end";
     return status;
+}
+
+bool wait_for_file(const fs::path& path, pid_t pid) {
+    const ProcessHandle process(pid);
+    const auto deadline = std::chrono::steady_clock::now() + PROGRAM_TIME_LIMIT;
+    while (!fs::exists(path)) {
+        if (std::chrono::steady_clock::now() > deadline || process.ends_within(std::chrono::milliseconds(1)))
+            return fs::exists(path);
+    }
+    return true;
 }
 
 HostRun run_program(const std::string& program, const std::vector<std::string>& args, const Environment& env,

@@ -26,6 +26,9 @@ pid_t start_program(const std::string& program, const std::vector<std::string>& 
 // Waits up to 30 s for `pid` (then kills it and fails the test); the wait status.
 int finish_program(pid_t pid);
 
+// Waits up to 30 s for `path` to exist while `pid` runs; whether it does.
+bool wait_for_file(const std::filesystem::path& path, pid_t pid);
+
 // Runs `program` to its end and collects what it printed.
 HostRun run_program(const std::string& program, const std::vector<std::string>& args, const Environment& env,
                     const std::filesystem::path& scratch);

@@ -32,9 +32,9 @@ if grep -q kt_sdl_backend <<<"$loaded"; then fail "a headless run loads the wind
 # The window (SDL's offscreen driver for a display) loads SDL, from the module.
 LD_DEBUG=files LD_DEBUG_OUTPUT="$work/window" SDL_VIDEODRIVER=offscreen KT_BACKEND=sdl "$program" >"$work/out" 2>"$work/err" &
 pid=$!
-for _ in $(seq 100); do
+for _ in $(seq 500); do
     grep -q 'Screen 0' "$work/out" && break
-    sleep 0.1
+    sleep 0.02
 done
 kill -INT "$pid"
 wait "$pid" || fail "the window run ended with $?: $(cat "$work/err")"

@@ -27,14 +27,20 @@ trap cleanup EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-# wait_for_line TEXT SECONDS: TEXT appears as a whole line of the program's output.
-wait_for_line() {
-    for _ in $(seq $(($2 * 10))); do
-        grep -qxF "$1" "$work/out" && return 0
-        sleep 0.1
+# until SECONDS COMMAND...: the command succeeds within SECONDS (tried
+# every 20 ms).
+until_within() {
+    local limit=$1 tries=0
+    shift
+    until "$@"; do
+        [ "$tries" -ge "$((limit * 50))" ] && return 1
+        sleep 0.02
+        tries=$((tries + 1))
     done
-    return 1
 }
+
+# wait_for_line TEXT SECONDS: TEXT appears as a whole line of the program's output.
+wait_for_line() { until_within "$2" grep -qxF "$1" "$work/out"; }
 
 # pixel X Y: the colour of a window pixel as #RRGGBB.
 pixel() {
@@ -54,22 +60,12 @@ shows() {
     done
 }
 
-# wait_still SECONDS: until the window shows a picture that stays the same
-# for half a second (an opening animation has ended and the first screen
-# waits for the user).
-wait_still() {
-    local before=none now
-    for _ in $(seq $(($1 * 4))); do
-        xwd -id "$wid" -silent >"$work/shot.xwd"
-        now=$(md5sum <"$work/shot.xwd")
-        if [ "$now" = "$before" ]; then
-            [ "$(convert xwd:"$work/shot.xwd" -format '%[max]' info:)" != 0 ] && return 0
-        fi
-        before=$now
-        sleep 0.5
-    done
-    return 1
-}
+# wait_for_first_screen SECONDS: the opening has ended and the first screen
+# is painted (its heading is the program's first line of output).
+wait_for_first_screen() { until_within "$1" grep -q '^== Screen ' "$work/out"; }
+
+# cursor_is shown|hidden: what the system cursor is now.
+cursor_is() { [ "$("$x_helper" cursor)" = "$1" ]; }
 
 xvfb_start || exit 1
 export KT_COUNTRY=1  # English texts whatever the host's locale
@@ -87,8 +83,7 @@ timeout 5 xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "
 if [ "$mode" = probe ]; then
     wait_for_line "mouse present" 10 || fail "the probe did not start: $(cat "$work/err")"
     # The picture in 4:3: the top-left quarter red, the rest blue.
-    for _ in $(seq 50); do shows 100 100 "#FF0000" && break; sleep 0.1; done
-    shows 100 100 "#FF0000" || fail "top-left quarter is $(pixel 100 100), not red"
+    until_within 5 shows 100 100 "#FF0000" || fail "top-left quarter is $(pixel 100 100), not red"
     shows 639 479 "#FF0000" || fail "last red pixel is $(pixel 639 479)"
     shows 640 480 "#0000FF" || fail "first blue pixel is $(pixel 640 480)"
     shows 1279 959 "#0000FF" || fail "bottom-right is $(pixel 1279 959), not blue"
@@ -137,21 +132,20 @@ CLICKS
     # Resized, the picture keeps its shape between black bars, and clicks
     # still land on picture pixels.
     xdotool windowsize "$wid" 800 1000
-    for _ in $(seq 50); do [ "$(window_size "$wid")" = "800x1000" ] && break; sleep 0.1; done
-    for _ in $(seq 50); do shows 10 199 "#000000" && break; sleep 0.1; done
-    shows 10 199 "#000000" || fail "no bar above the picture: $(pixel 10 199)"
+    has_size() { [ "$(window_size "$wid")" = "$1" ]; }
+    until_within 5 has_size 800x1000 || fail "the window did not become 800x1000: $(window_size "$wid")"
+    until_within 5 shows 10 199 "#000000" || fail "no bar above the picture: $(pixel 10 199)"
     shows 10 200 "#FF0000" || fail "picture does not start below the bar: $(pixel 10 200)"
     shows 799 799 "#0000FF" || fail "picture does not end above the bar: $(pixel 799 799)"
     shows 799 800 "#000000" || fail "no bar below the picture: $(pixel 799 800)"
     # The system cursor is hidden over the picture and shown over the bars.
     xdotool mousemove --window "$wid" 10 100
-    sleep 0.2
-    [ "$("$x_helper" cursor)" = shown ] || fail "no cursor over the bar"
+    until_within 5 cursor_is shown || fail "no cursor over the bar"
     xdotool mousemove --window "$wid" 200 350 mousedown 1
     wait_for_line "buttons 1 at 160,87" 5 || fail "press in the resized window did not arrive at 160,87"
     xdotool mouseup 1
     wait_for_line "buttons 0 at 160,87" 5 || fail "release in the resized window did not arrive at 160,87"
-    [ "$("$x_helper" cursor)" = hidden ] || fail "the system cursor shows over the picture"
+    until_within 5 cursor_is hidden || fail "the system cursor shows over the picture"
 
     xdotool key ctrl+c
     wait_for_line "ctrl-c 1" 5 || fail "Ctrl+C did not reach INT 23h"
@@ -164,11 +158,13 @@ fi
 
 # A break key before the first screen would be taken by the opening, as on a
 # real PC; the user acts on what the screen shows.
-[ "$mode" = probe ] || wait_still 20 || fail "the picture never came to rest"
+[ "$mode" = probe ] || wait_for_first_screen 20 || fail "the first screen never came"
 case "$mode" in
 installer-quit)
     # Quit lies at picture (64, 322), 128x16: its middle is window (256, 905).
-    # The program samples the mouse 18.2 times a second, so each step is held.
+    # Clicked as a person clicks: the pointer at rest on the button, the
+    # button held over several of the program's 18.2 Hz samples (the typing
+    # way clicks quickly).
     xdotool mousemove --window "$wid" 256 905
     sleep 0.3
     xdotool mousedown 1
@@ -179,39 +175,31 @@ installer-close) "$x_helper" close "$wid" || fail "could not ask the window to c
 installer-typing)
     # A quick click (both edges between two of the program's 18.2 Hz
     # samples) on Continue, at picture (512, 330): window (1024, 905).
-    xdotool mousemove --window "$wid" 1024 905
-    sleep 0.3
-    xdotool mousedown 1 sleep 0.02 mouseup 1
+    xdotool mousemove --window "$wid" 1024 905 mousedown 1 sleep 0.02 mouseup 1
     if ! wait_for_line "== Screen 1: directory ==" 5; then
         fail "a 20 ms click on Continue did not act"
         xdotool key Return  # on to the typing all the same
     fi
     # Typed far faster than the program's turns, backslashes included: the
-    # first key replaces the default name, every other key follows it.
+    # first key replaces the default name, every other key follows it, and
+    # Return after them all.
     name='kestrane\saves\2024\level_1\maps\x1\y2\z'
-    sleep 0.5
     xdotool type --delay 10 "$name"
-    sleep 0.5
     xdotool key Return
     wait_for_line "Install to C:\\${name^^}" 5 ||
         fail "typed ${name^^}, the installer got: $(grep -a 'Install to' "$work/out")"
     # Quit on the install-size screen, clicked as quickly.
-    xdotool mousemove --window "$wid" 256 905
-    sleep 0.3
-    xdotool mousedown 1 sleep 0.02 mouseup 1
+    xdotool mousemove --window "$wid" 256 905 mousedown 1 sleep 0.02 mouseup 1
     ;;
 *) xdotool key Escape ;;
 esac
 status=
-for _ in $(seq 100); do
-    if ! kill -0 "$app_pid" 2>/dev/null; then
-        wait "$app_pid"
-        status=$?
-        app_pid=
-        break
-    fi
-    sleep 0.1
-done
+ended() { ! kill -0 "$app_pid" 2>/dev/null; }
+if until_within 10 ended; then
+    wait "$app_pid"
+    status=$?
+    app_pid=
+fi
 if [ -z "$status" ]; then
     fail "the program did not end ($mode)"
 elif [ "$status" != 0 ]; then

@@ -74,9 +74,11 @@ void say_what_the_folder_holds(const MachineConfig& c, bool no_drive_given, bool
 // The machine from the settings, or the run stops with "kt: <why>" and
 // status 2 before the program starts. Every setting is read and the report
 // file opened before a back end starts, so that a bad one opens no window.
-std::unique_ptr<Machine> build_machine(const std::vector<DriveOption>& drives) {
+std::unique_ptr<Machine> build_machine(const std::vector<DriveOption>& drives,
+                                       const std::function<void(MachineConfig&)>& adjust) {
     try {
         MachineConfig config = config_from_environment(host_program_file(), setting, drives);
+        if (adjust) adjust(config);
         if (!config.report_path.empty()) config.report = open_report_file(config.report_path);
         std::unique_ptr<Backend> backend = make_backend(dos_program_about);
         // Once every setting is known to be good: a bad one is one line alone.
@@ -89,7 +91,8 @@ std::unique_ptr<Machine> build_machine(const std::vector<DriveOption>& drives) {
 
 }  // namespace
 
-void start_dos_program(const std::vector<std::string>& utf8_arguments) {
+void start_dos_program(const std::vector<std::string>& utf8_arguments,
+                       const std::function<void(MachineConfig&)>& adjust) {
     CommandLine command;
     try {
         command = parse_command_line(utf8_arguments, dos_program_about.takes_arguments);
@@ -106,7 +109,7 @@ void start_dos_program(const std::vector<std::string>& utf8_arguments) {
     set_setting_options(std::move(command.settings));
     // A scripted run prints what each screen shows.
     if (set("KT_SCRIPT") || set("KT_SCRIPT_FILE")) host_connect_console();
-    install_machine(build_machine(command.drives));
+    install_machine(build_machine(command.drives, adjust));
     std::vector<std::string> args;
     args.emplace_back(dos_program_path());
     // DOS passes its arguments in code page 437.

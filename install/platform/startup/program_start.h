@@ -5,11 +5,18 @@
 // process with its return code.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace kt {
 
-[[noreturn]] void start_dos_program(const std::vector<std::string>& utf8_arguments);
+struct MachineConfig;
+
+// `adjust` changes the machine's configuration once the settings have made
+// it: tests that run the program inside their own process hook its DOS calls
+// or its exit there.
+[[noreturn]] void start_dos_program(const std::vector<std::string>& utf8_arguments,
+                                    const std::function<void(MachineConfig&)>& adjust = {});
 
 }  // namespace kt

@@ -54,21 +54,25 @@ if [ -n "$desk" ]; then
     eval "$(xdotool getwindowgeometry --shell "$desk")"
     ox=$X oy=$Y
 fi
+# The press and release carry the point, so nothing waits for the move
+# (a move to where the pointer already is would never be seen to happen).
 click() {  # client x, y
-    xdotool mousemove --sync $((ox + cx + $1)) $((oy + cy + $2)) click 1
+    xdotool mousemove $((ox + cx + $1)) $((oy + cy + $2)) click 1
 }
 
 step "screenshot"
-sleep 2
 shot="$work/screen.png"
-xwd -root -silent | convert xwd:- "$shot" || fail "no screenshot"
-convert "$shot" -crop "${ww}x${wh}+$((ox + wx))+$((oy + wy))" +repage -strip -define png:exclude-chunks=date,time "$screenshot" || fail "cannot crop"
 # A pixel of the picture away from the buttons: the moon's centre is bright.
-moon=$(convert "$shot" -format '%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]' \
-       -crop 1x1+$((ox + cx + 404))+$((oy + cy + 74)) info:)
+moon_shown() {
+    xwd -root -silent | convert xwd:- "$shot" || return 1
+    moon=$(convert "$shot" -format '%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]' \
+           -crop 1x1+$((ox + cx + 404))+$((oy + cy + 74)) info:)
+    read -r mr mg mb <<<"$moon"
+    [ "$mr" -gt 200 ] && [ "$mg" -gt 200 ] && [ "$mb" -gt 150 ]
+}
+wait_for 30 moon_shown || fail "the background picture is not shown ($moon)"
 echo "moon pixel $moon"
-read -r mr mg mb <<<"$moon"
-[ "$mr" -gt 200 ] && [ "$mg" -gt 200 ] && [ "$mb" -gt 150 ] || fail "the background picture is not shown ($moon)"
+convert "$shot" -crop "${ww}x${wh}+$((ox + wx))+$((oy + wy))" +repage -strip -define png:exclude-chunks=date,time "$screenshot" || fail "cannot crop"
 
 step "a held button shows the pressed face, a released one the normal face"
 # Pixels of one colour inside a client rectangle x y w h of a fresh screenshot.
@@ -77,15 +81,15 @@ count_colour() {
         -format %c histogram:info:- | awk -v want="$1" 'toupper($0) ~ want {n += $1} END {print n + 0}'
 }
 white='#FFFFFF ' pale='#FFFFB4 '
+# The label's pixels of the View Updates button: white ones and pale yellow ones.
+label_pixels() { count_colour "$white" 144 130 128 24; count_colour "$pale" 144 130 128 24; }
+held_face() { read -r -d '' held_white held_pale < <(label_pixels); [ "$held_white" -gt 20 ] && [ "$held_pale" = 0 ]; }
+rest_face() { read -r -d '' rest_white rest_pale < <(label_pixels); [ "$rest_pale" -gt 20 ] && [ "$rest_white" = 0 ]; }
 xdotool mousemove --sync $((ox + cx + 208)) $((oy + cy + 142)) mousedown 1
-sleep 1
-held_white=$(count_colour "$white" 144 130 128 24) held_pale=$(count_colour "$pale" 144 130 128 24)
+wait_for 10 held_face || fail "the held button does not show white text (white $held_white, pale yellow $held_pale)"
 xdotool mousemove --sync $((ox + cx + 400)) $((oy + cy + 300)) mouseup 1
-sleep 1
-rest_white=$(count_colour "$white" 144 130 128 24) rest_pale=$(count_colour "$pale" 144 130 128 24)
+wait_for 10 rest_face || fail "the released button does not show pale yellow text (white $rest_white, pale yellow $rest_pale)"
 echo "label pixels held: white $held_white, pale yellow $held_pale; released: white $rest_white, pale yellow $rest_pale"
-[ "$held_white" -gt 20 ] && [ "$held_pale" = 0 ] || fail "the held button does not show white text"
-[ "$rest_pale" -gt 20 ] && [ "$rest_white" = 0 ] || fail "the released button does not show pale yellow text"
 [ ! -e "$cd_dir/NOTEPAD.log" ] || fail "a press released outside the button acted"
 
 step "Install starts the probe, and the autorun waits for it"
@@ -99,11 +103,13 @@ case "$workdir" in *'\kt cd') ;; *) fail "working directory $workdir" ;; esac
 [ "$cmdline" = "\"$module\"" ] || fail "command line $cmdline"
 [ ! -e "$work/KT.log" ] || fail "the decoy kt.exe was started"
 look responsive && fail "the autorun answers messages while the installer runs"
-# Clicks on Install and View Readme and a key while the window looks dead.
+# Clicks on Install and View Readme and a key while the window looks dead;
+# a reply from the X server after them says it has taken them, before
+# the installer ends.
 click 74 112
 click 208 112
 xdotool key space
-sleep 3
+xdotool getmouselocation >/dev/null
 [ ! -e "$cd_dir/NOTEPAD.log" ] || fail "View Readme acted while the installer ran"
 touch "$cd_dir/probe.end"
 wait_for 30 test ! -e "$cd_dir/probe.end" || fail "the probe did not end"

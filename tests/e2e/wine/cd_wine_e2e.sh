@@ -22,8 +22,8 @@ wait_for() {  # wait_for SECONDS COMMAND...
     local limit=$1 waited=0
     shift
     until "$@"; do
-        [ "$waited" -ge "$((limit * 5))" ] && return 1
-        sleep 0.2
+        [ "$waited" -ge "$((limit * 10))" ] && return 1
+        sleep 0.1
         waited=$((waited + 1))
     done
 }
@@ -87,14 +87,36 @@ rm -f "$drive_c/NEW.TXT" "$drive_c/PROBE.EXE"
 
 step "the autorun"
 look() { wine "$build/look.exe" "$@"; }
-(wine 'D:\AUTORUN.EXE'; echo $? >"$work/autorun.rc") &
-rm -f "$work/autorun.rc"
+# What the installers it starts print (their screens' headings and texts)
+# goes to its output, kept in a file too: the steps below wait on it.
+console="$work/autorun.out"
+rm -f "$work/autorun.rc" "$console"
+(wine 'D:\AUTORUN.EXE' | tee "$console"; echo "${PIPESTATUS[0]}" >"$work/autorun.rc") &
 wait_for 90 look client >/dev/null || fail "the autorun window did not appear"
 read -r cx cy _ <<<"$(look client | tr -d '\r')"
-click() { xdotool mousemove --sync $((cx + $1)) $((cy + $2)) click 1; }
+# The press and release carry the point: nothing waits for the move.
+click() { xdotool mousemove $((cx + $1)) $((cy + $2)) click 1; }
 installer_window() { xdotool search --onlyvisible --name '^INSTALL$' 2>/dev/null | head -n1; }
 installer_shown() { [ -n "$(installer_window)" ]; }
 installer_gone() { [ -z "$(installer_window)" ]; }
+# shown TIMES LINE: the installers have printed LINE, a screen's heading, TIMES times.
+shown() { [ "$(grep -acxF "$2" "$console" 2>/dev/null)" -ge "$1" ]; }
+# A window's picture that stays the same from one look to the next.
+window_shot() { xwd -id "$wid" -silent | md5sum; }
+at_rest() {
+    local before
+    before=$(window_shot)
+    sleep 0.1
+    [ "$(window_shot)" = "$before" ]
+}
+# The autorun's picture (the moon's centre bright) in a shot of the screen, FILE.
+shows_autorun() {
+    xwd -root -silent | convert xwd:- "$1" || return 1
+    local moon
+    moon=$(convert "$1" -format '%[fx:int(255*r)] %[fx:int(255*g)]' -crop 1x1+$((cx + 404))+$((cy + 74)) info:)
+    read -r mr mg <<<"$moon"
+    [ "$mr" -gt 200 ] && [ "$mg" -gt 200 ]
+}
 
 step "Install opens the installer's window"
 click 74 112
@@ -105,7 +127,8 @@ size=$(awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}' <<<"$info")
 echo "installer window $size: $(grep -o '"[^"]*"' <<<"$info" | head -n1)"
 grep -q '"INSTALL"' <<<"$info" || fail "the window's title is not INSTALL"
 [ "$size" = 1280x960 ] || fail "the installer's window is $size, not 1280x960 (640x350 in 4:3)"
-sleep 2
+wait_for 60 shown 1 "== Screen 0: drive selection ==" || fail "the installer's first screen did not come"
+wait_for 10 at_rest || fail "the installer's first screen does not come to rest"
 xwd -root -silent | convert xwd:- "$work/screen.png" || fail "no screenshot"
 read -r wx wy <<<"$(awk '/Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4} END {print x, y}' <<<"$info")"
 mkdir -p "$shots"
@@ -117,19 +140,18 @@ name='\ABCDEFGH\IJKLMNOP\QRSTUVWX\YZ012345\KT1'  # 40 characters
 # Typed as a person types: into the window that has the keyboard.
 xdotool windowfocus --sync "$wid"
 xdotool key Return
-sleep 1
-xdotool key Escape  # the directory field starts empty
-sleep 0.5
+wait_for 30 shown 1 "== Screen 1: directory ==" || fail "Return did not lead to the directory screen"
+# The keys are taken in the order typed: the field emptied, the name, Return.
+xdotool key Escape
 xdotool type --delay 30 "$name"
-sleep 1
 xdotool key Return
-sleep 1
+wait_for 30 shown 1 "== Screen 2: install size ==" || fail "the name's Return did not lead to the install-size screen"
 # Install on the install-size screen, at picture (512, 330).
 xdotool mousemove --window "$wid" 1024 905 click 1
 target="$drive_c/ABCDEFGH/IJKLMNOP/QRSTUVWX/YZ012345/KT1"
 wait_for 60 test -f "$target/INSTALL.DAT" || fail "no install in C:$name: $(find "$drive_c" -maxdepth 6 -name INSTALL.DAT)"
-sleep 2
-xdotool key Return  # the finished screen
+wait_for 30 shown 1 "== Screen 4: finished ==" || fail "the finished screen did not come"
+xdotool key Return
 wait_for 30 installer_gone || fail "the installer did not end on the finished screen"
 tr -d '\r' <"$target/INSTALL.DAT" | grep -qx 'PATH=D:\\' || fail "INSTALL.DAT has no CD path"
 cmp -s "$target/KESTR.EXE" <("$host/tools/cmptool/cmptool" unpack "$cd_dir/KESTR_E1.CMP" "$work/expected" >/dev/null &&
@@ -137,16 +159,12 @@ cmp -s "$target/KESTR.EXE" <("$host/tools/cmptool/cmptool" unpack "$cd_dir/KESTR
 
 step "the autorun repaints and Install works again"
 wait_for 30 look responsive || fail "the autorun does not answer after the installer ended"
-sleep 1
-xwd -root -silent | convert xwd:- "$work/after.png"
 # The autorun back over the screen the installer's window had.
+wait_for 10 shows_autorun "$work/after.png" || fail "the autorun's picture is not shown again ($mr $mg)"
 convert "$work/after.png" -crop 800x600+0+0 +repage -strip -define png:exclude-chunks=date,time "$shots/windows_cd.png"
-moon=$(convert "$work/after.png" -format '%[fx:int(255*r)] %[fx:int(255*g)]' -crop 1x1+$((cx + 404))+$((cy + 74)) info:)
-read -r mr mg <<<"$moon"
-[ "$mr" -gt 200 ] && [ "$mg" -gt 200 ] || fail "the autorun's picture is not shown again ($moon)"
 click 74 112
 wait_for 60 installer_shown || fail "Install did not start the installer a second time"
-sleep 2
+wait_for 60 shown 2 "== Screen 0: drive selection ==" || fail "the second installer's first screen did not come"
 wid=$(installer_window)
 xdotool windowfocus --sync "$wid"
 # Alt+Enter: full screen (the whole 1280x1024 screen) and back.
