@@ -462,6 +462,10 @@ TEST_F(RealHostEntries, LinksAreMovedAndRemovedAsLinks) {
 // A folder looked into (and kept open by a host that keeps folders) shows
 // its own time as set from outside once the changes are taken, each time.
 TEST_F(RealHostEntries, AFolderLookedIntoShowsItsTimeAsSetSince) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX host only: the Windows host holds a folder it looks into open, and the C++ library "
+                    "cannot set the time of a folder held so";
+#endif
     kt::HostHandle h = kt::NO_HOST_HANDLE;
     ASSERT_EQ(host->open_folder(root, "Folder", h), HostError::None);
     kt::HostEntry was, e;

@@ -143,7 +143,8 @@ bool near_name(const std::string& stray, const std::string& archive) {
 // build's archive names, by the archive they are nearest.
 std::map<std::string, std::vector<std::string>> strays_by_archive(const Listing& l, const CdBuild& build) {
     std::map<std::string, std::vector<std::string>> strays;
-    for (const auto& [name, spellings] : l.by_name) {
+    for (const auto& entry : l.by_name) {
+        const std::string& name = entry.first;
         if (archive_name_looked_for(name) ||
             std::find_if(std::begin(autorun_files), std::end(autorun_files),
                          [&](const char* f) { return name == f; }) != std::end(autorun_files))
@@ -160,7 +161,7 @@ std::map<std::string, std::vector<std::string>> strays_by_archive(const Listing&
                 }
             }
         if (!nearest.empty())
-            strays[nearest].insert(strays[nearest].end(), spellings.begin(), spellings.end());
+            strays[nearest].insert(strays[nearest].end(), entry.second.begin(), entry.second.end());
     }
     return strays;
 }
