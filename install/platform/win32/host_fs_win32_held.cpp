@@ -34,22 +34,6 @@ constexpr DWORD HELD_SHARE = FILE_SHARE_READ | FILE_SHARE_WRITE;  // nobody may 
 constexpr DWORD SHARE_ALL = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 constexpr ACCESS_MASK FOLDER_RIGHTS = FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES;
 
-std::wstring to_wide(const std::string& utf8) {
-    if (utf8.empty()) return {};
-    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring w(static_cast<size_t>(n > 0 ? n : 0), L'\0');
-    if (n > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), w.data(), n);
-    return w;
-}
-
-std::string from_wide(const std::wstring& w) {
-    if (w.empty()) return {};
-    const int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
-    std::string s(static_cast<size_t>(n > 0 ? n : 0), '\0');
-    if (n > 0) WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr, nullptr);
-    return s;
-}
-
 // A folder held open, and through `parent` every folder above it.
 struct Held {
     Held(HANDLE h, std::shared_ptr<const Held> above, std::string full, bool tells)
@@ -124,7 +108,7 @@ public:
             CloseHandle(h);
             return e;
         }
-        folder = add(Open{std::make_shared<Held>(h, in, below(in->path, utf8_to_ansi(from_wide(l.name))), in->final_told)});
+        folder = add(Open{std::make_shared<Held>(h, in, below(in->path, utf8_to_ansi(wide_to_utf8(l.name))), in->final_told)});
         return HostError::None;
     }
 
@@ -140,7 +124,7 @@ public:
         entry.size = l.size;
         entry.mtime = unix_seconds(l.written);
         entry.read_only = l.attributes & FILE_ATTRIBUTE_READONLY;
-        const std::string full = below(in->path, utf8_to_ansi(from_wide(l.name)));
+        const std::string full = below(in->path, utf8_to_ansi(wide_to_utf8(l.name)));
         entry.volume = volume_of(*in);
         entry.object = l.id ? l.id : path_identity(full);
         if (entry.kind == EntryKind::File) {
@@ -179,7 +163,7 @@ public:
         std::vector<std::wstring> wide;
         if (!in || nt::list(in->handle, wide) != NO_ERROR) return nullptr;
         scratch_.clear();
-        for (const std::wstring& w : wide) scratch_.push_back(from_wide(w));
+        for (const std::wstring& w : wide) scratch_.push_back(wide_to_utf8(w));
         return &scratch_;
     }
 
@@ -219,7 +203,7 @@ public:
         if (!in) return HostError::NotFound;
         const DWORD attributes = read_only ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL;
         HANDLE h;
-        if (DWORD e = nt::open(in->handle, to_wide(name), GENERIC_READ | GENERIC_WRITE,
+        if (DWORD e = nt::open(in->handle, utf8_to_wide(name), GENERIC_READ | GENERIC_WRITE,
                                FILE_SHARE_READ | FILE_SHARE_WRITE, nt::Make::File, nt::Kind::File, attributes, h))
             return from_win32(e);
         if (GetFileType(h) != FILE_TYPE_DISK) {
@@ -258,7 +242,7 @@ public:
         const HeldRef& in = folder_at(dir);
         if (!in) return HostError::NotFound;
         HANDLE h;
-        if (DWORD e = nt::open(in->handle, to_wide(name), FILE_LIST_DIRECTORY, SHARE_ALL, nt::Make::Folder,
+        if (DWORD e = nt::open(in->handle, utf8_to_wide(name), FILE_LIST_DIRECTORY, SHARE_ALL, nt::Make::Folder,
                                nt::Kind::Folder, FILE_ATTRIBUTE_NORMAL, h))
             return from_win32(e);
         CloseHandle(h);
@@ -281,7 +265,7 @@ public:
                                nt::Kind::Any, 0, h))
             return from_win32(e);
         HostError err = leads_elsewhere(*a, l.name, h) ? HostError::IsLink
-                                                       : from_win32(nt::rename(h, b->handle, to_wide(to)));
+                                                       : from_win32(nt::rename(h, b->handle, utf8_to_wide(to)));
         CloseHandle(h);
         return err;
     }
@@ -315,8 +299,8 @@ private:
     }
 
     static Match find_named(const Held& dir, const std::string& name, nt::Listed& found) {
-        if (nt::find(dir.handle, to_wide(name), found) != NO_ERROR) return Match::None;
-        return same_dos_name(from_wide(found.name), name) ? Match::Own : Match::Other;
+        if (nt::find(dir.handle, utf8_to_wide(name), found) != NO_ERROR) return Match::None;
+        return same_dos_name(wide_to_utf8(found.name), name) ? Match::Own : Match::Other;
     }
 
     // What an entry just opened relative to `dir` turned out to be: a
@@ -347,7 +331,7 @@ private:
         }
         std::string entry;
         if (dir.final.empty() || !final_path(h, entry)) return true;
-        return !same_dos_name(entry, below(dir.final, utf8_to_ansi(from_wide(own_name))));
+        return !same_dos_name(entry, below(dir.final, utf8_to_ansi(wide_to_utf8(own_name))));
     }
 
     // The volume's serial number, as GetFileInformationByHandle gives it
