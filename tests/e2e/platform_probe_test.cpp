@@ -2,9 +2,6 @@
 // the headless back end: environment in, console output, exit code and the
 // exit report out.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <map>
@@ -12,62 +9,14 @@
 #include <vector>
 
 #include "platform/dos/drives.h"
+#include "probe_run.h"
 #include "test_support.h"
 
 using namespace kt_test;
 
 namespace {
 
-struct Result {
-    int code = -1;
-    std::string out, err;
-};
-
-// Where the probe's standard output goes.
-enum class Console { File,
-                     ClosedPipe,
-                     FullDevice };
-
-// Runs the probe in `cwd` with exactly `env` (plus PATH) and `args`.
-Result run_probe(const std::string& cwd, const std::map<std::string, std::string>& env,
-                 const std::vector<std::string>& args, const TempDir& tmp, Console console = Console::File) {
-    std::string out_file = tmp / "stdout.txt", err_file = tmp / "stderr.txt";
-    int pipe_ends[2] = {-1, -1};
-    if (console == Console::ClosedPipe && pipe(pipe_ends) != 0) return {};
-    pid_t pid = fork();
-    if (pid == 0) {
-        signal(SIGPIPE, SIG_DFL);  // as a shell starts it, whatever the test runner does
-        if (chdir(cwd.c_str()) != 0) _exit(120);
-        if (!freopen(out_file.c_str(), "w", stdout) || !freopen(err_file.c_str(), "w", stderr)) _exit(121);
-        if (console == Console::FullDevice && !freopen("/dev/full", "w", stdout)) _exit(123);
-        if (console == Console::ClosedPipe) {
-            close(pipe_ends[0]);  // nobody reads: the first write fails
-            if (dup2(pipe_ends[1], 1) != 1) _exit(124);
-        }
-        clearenv();
-        setenv("PATH", "/usr/bin:/bin", 1);
-        for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
-        std::vector<char*> argv;
-        std::string probe = KT_PROBE;
-        argv.push_back(probe.data());
-        std::vector<std::string> copy = args;
-        for (std::string& a : copy) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(probe.c_str(), argv.data());
-        _exit(122);
-    }
-    if (console == Console::ClosedPipe) {
-        close(pipe_ends[0]);
-        close(pipe_ends[1]);
-    }
-    Result r;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    r.out = read_file(out_file);
-    r.err = read_file(err_file);
-    return r;
-}
+using Result = ProbeResult;
 
 class EndToEnd : public ::testing::Test {
 protected:
@@ -202,9 +151,7 @@ TEST_F(EndToEnd, BadSettingsStopBeforeTheProgram) {
         {"KT_SCRIPT", "key Enter\nkye Esc", "kt: KT_SCRIPT line 2: unknown command \"kye\""},
         {"KT_DRIVES", "C=/no/such/folder", "kt: KT_DRIVES: \"/no/such/folder\" (drive C:) is not an existing folder"},
         {"KT_BACKEND", "teletype", "kt: KT_BACKEND: \"teletype\" is not a back end of this build ("},
-        {"KT_SCRIPT_FILE", "/no/such/script", "kt: KT_SCRIPT_FILE: cannot read /no/such/script"},
         // Each of these once hung, wrapped or answered only "stoull".
-        {"KT_SCRIPT_FILE", dir.path(), "kt: KT_SCRIPT_FILE: \""},
         {"KT_SCRIPT", "wait 1000000\n" + [] {
              std::string waits;
              for (int i = 0; i < 4295; ++i) waits += "wait 1000000;";
@@ -227,33 +174,6 @@ TEST_F(EndToEnd, BadSettingsStopBeforeTheProgram) {
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;  // one line
         env = saved;
     }
-}
-
-// The report's place is taken when the run starts: one that cannot be
-// written stops the run before the program, not after its work.
-TEST_F(EndToEnd, AReportThatCannotBeWrittenStopsTheStart) {
-    KT_POSIX_HOST_ONLY("a POSIX run through fork and exec");
-    write_file(dir / "report.txt", "an old report");
-    struct Case {
-        std::string place;
-        const char* reason;
-    } cases[] = {
-        {dir.path(), "Is a directory"},
-        {dir / "missing/report.txt", "No such file or directory"},
-        {"/dev/full", "No space left on device"},
-    };
-    for (const Case& c : cases) {
-        env["KT_REPORT"] = c.place;
-        Result r = run({"echo", "started", "write", "x.txt"});
-        EXPECT_EQ(r.code, 2) << c.place;
-        EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err, "kt: the report file \"" + c.place + "\" cannot be written: " + c.reason + "\n");
-        EXPECT_FALSE(fs::exists(dir / "c/X.TXT"));
-    }
-    env["KT_REPORT"] = dir / "report.txt";
-    env["KT_SCRIPT"] = "key Esc";
-    EXPECT_EQ(run({"keys"}).code, 0);
-    EXPECT_EQ(read_file(dir / "report.txt"), "exit=0\ncwd=C:\\\n");  // emptied, then written at the end
 }
 
 // A console nobody reads any more, or one that takes nothing: the program

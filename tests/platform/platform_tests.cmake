@@ -7,9 +7,11 @@ set(KT_PLATFORM_TEST_SOURCES
   test_dos_entries.cpp
   test_drives.cpp
   test_files.cpp
+  test_given_files.cpp
   test_host_fs.cpp
   test_keys_country.cpp
   test_machine.cpp
+  probe_run.cpp
   test_script.cpp
   test_streams.cpp
 )

@@ -6,6 +6,7 @@
 //   cd PATH       change directory (and drive, when PATH has one)
 //   mkdir PATH    make a directory
 //   write PATH    create PATH holding "data"
+//   fill PATH     create PATH and write to it until its disk takes no more
 //   delete PATH   delete PATH
 //   keys          print each key word until Esc (polling as an event loop does)
 //   ticks N       idle-poll until N timer ticks have arrived, print them
@@ -148,6 +149,15 @@ int dos_main(int argc, char** argv) {
             if (!err) err = dos_write(h, "data", 4, &done);
             if (!err) err = dos_close(h);
             say(err ? "write error " + std::to_string(err) : "written");
+        } else if (cmd == "fill") {
+            ++i;
+            dos_handle h;
+            uint16_t done = 1;
+            static const char block[4096] = {};
+            uint16_t err = dos_create(arg.c_str(), 0, &h);
+            while (!err && done > 0) err = dos_write(h, block, sizeof block, &done);
+            if (!err) err = dos_close(h);
+            say(err ? "fill error " + std::to_string(err) : "filled");
         } else if (cmd == "delete") {
             ++i;
             if (uint16_t err = dos_delete(arg.c_str())) say("delete error " + std::to_string(err));

@@ -483,6 +483,32 @@ TEST_F(RealHostEntries, AFolderLookedIntoShowsItsTimeAsSetSince) {
     host->close(h);
 }
 
+// A folder the host resolved is held, and every folder above it with it,
+// even once the caller has let go of those: while anything below is open no
+// other program may move or remove them, and what is made goes where the
+// path said. Let go, they move again.
+TEST_F(RealHostEntries, AnOpenFolderAndThoseAboveItStayWhereTheyAre) {
+#ifndef _WIN32
+    GTEST_SKIP() << "Windows host only: a POSIX folder may move while open, and its descriptor follows it";
+#endif
+    kt::HostHandle folder, inner, file;
+    ASSERT_EQ(host->open_folder(root, "Folder", folder), HostError::None);
+    ASSERT_EQ(host->open_folder(folder, "Inner", inner), HostError::None);
+    host->close(folder);  // as a lookup does once it has walked on
+    std::error_code ec;
+    for (const char* held : {"root/Folder", "root/Folder/Inner"}) {
+        fs::rename(dir / held, dir / "root/Moved", ec);
+        EXPECT_TRUE(ec) << held << " was moved";
+        EXPECT_FALSE(fs::remove(dir / held, ec)) << held << " was removed";
+    }
+    ASSERT_EQ(host->create_file(inner, "NEW.TXT", false, file), HostError::None);
+    host->close(file);
+    EXPECT_TRUE(fs::exists(dir / "root/Folder/Inner/NEW.TXT"));
+    host->close(inner);
+    fs::rename(dir / "root/Folder", dir / "root/Moved", ec);
+    EXPECT_FALSE(ec) << ec.message();
+}
+
 // A name reaches only the entry of that name but for the case of ASCII
 // letters: never one the host's lookup folds alike in other letters, never
 // one through its short 8.3 alias.

@@ -50,7 +50,7 @@ public:
     uint64_t now() const override { return clock; }
 
 private:
-    bool handle_events(MachineInput&) override {
+    bool handle_events(MachineInput&, bool) override {
         ++looks;
         bool input = false;
         for (; !queued.empty(); queued.pop_front()) input |= queued.front();

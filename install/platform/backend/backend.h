@@ -70,6 +70,10 @@ public:
     // Ends the program with `code`, as INT 21h AH=4Ch would (a back end that
     // gives up on a run).
     virtual void end_program(int code) = 0;
+    // Acts on the host's requests (host_signals.h) now, as the machine does
+    // at its waits: only for a back end inside wait_until(), for a host
+    // that ends the process once its own message is answered.
+    virtual void take_host_requests() {}
 };
 
 class Backend {

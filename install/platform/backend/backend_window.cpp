@@ -9,15 +9,15 @@ namespace {
 constexpr uint64_t LOOK_EVERY = PIT_HZ / 1000;
 }  // namespace
 
-bool WindowBackend::pump(MachineInput& in) {
+bool WindowBackend::pump(MachineInput& in, bool waiting) {
     last_look_ = now();
-    return handle_events(in);
+    return handle_events(in, waiting);
 }
 
 void WindowBackend::wait_until(MachineInput& in, uint64_t deadline) {
     uint64_t t = now();
     if (t >= deadline) {
-        pump(in);  // nothing to sleep through: a look at the host all the same
+        pump(in, true);  // nothing to sleep through: a look at the host all the same
         return;
     }
     do {
@@ -25,7 +25,7 @@ void WindowBackend::wait_until(MachineInput& in, uint64_t deadline) {
         // that ran out found nothing, which counts as a look. So an idle tick
         // costs the host one sleep and nothing else.
         if (sleep_for_events(wait_ms(deadline - t))) {
-            if (pump(in)) return;
+            if (pump(in, true)) return;
         } else {
             last_look_ = now();
         }
@@ -36,7 +36,7 @@ void WindowBackend::wait_until(MachineInput& in, uint64_t deadline) {
 // A busy program's safe points: a look at most once a millisecond keeps its
 // loop cheap.
 void WindowBackend::poll(MachineInput& in) {
-    if (now() - last_look_ >= LOOK_EVERY) pump(in);
+    if (now() - last_look_ >= LOOK_EVERY) pump(in, false);
 }
 
 }  // namespace kt

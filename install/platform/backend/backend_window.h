@@ -22,8 +22,11 @@ public:
 
 protected:
     // Hands every queued host event to `in`; true when any was input for the
-    // machine (a key, the mouse, a break key, closing the window).
-    virtual bool handle_events(MachineInput& in) = 0;
+    // machine (a key, the mouse, a break key, closing the window, a request
+    // to end). `waiting`: inside wait_until(), where the program may also be
+    // ended at once (MachineInput::take_host_requests); a poll at a busy
+    // safe point leaves what cannot wait for the program's next wait.
+    virtual bool handle_events(MachineInput& in, bool waiting) = 0;
     // Sleeps for up to `ms` milliseconds; returns as soon as host events
     // arrive (or have arrived since the last handle_events), leaving them
     // queued. False when the time ran out and none came.
@@ -32,7 +35,7 @@ protected:
     virtual void present(const Vga& vga) = 0;
 
 private:
-    bool pump(MachineInput& in);
+    bool pump(MachineInput& in, bool waiting);
 
     uint64_t last_look_ = 0;  // now() when host events were last handled
 };

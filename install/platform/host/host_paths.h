@@ -26,16 +26,30 @@ inline std::string program_name(const std::string& program_file) {
 }
 inline std::string host_program_name() { return program_name(host_program_file()); }
 
+// What a host path names, links followed, found without opening it for
+// reading or writing (a FIFO or a device might block or act): nothing, a
+// regular file, a folder, or something else (a FIFO, a device, a socket, a
+// pipe; on Windows a device name such as NUL or CON in any folder).
+enum class HostPathKind { Missing,
+                          File,
+                          Folder,
+                          Other };
+HostPathKind host_path_kind(const std::string& path);
+
 // True when a host path names something that is there but is no regular
 // file (a folder, a FIFO, a device), which a read might never finish.
-bool host_not_a_file(const std::string& path);
+inline bool host_not_a_file(const std::string& path) {
+    const HostPathKind kind = host_path_kind(path);
+    return kind == HostPathKind::Folder || kind == HostPathKind::Other;
+}
 
 // The host's current folder; empty when it cannot be asked.
 std::string host_current_folder();
 
 // Opens `path` for writing, created or emptied, and makes sure it takes
-// bytes (a full device refuses even none) without waiting for a reader.
-// Null with `error` set to the host's reason when it cannot be written.
+// bytes without waiting for a reader and is a regular file (what took the
+// name since it was looked at is refused too). Null with `error` set to the
+// host's reason when it cannot be written.
 std::FILE* host_open_for_writing(const std::string& path, std::string& error);
 
 }  // namespace kt

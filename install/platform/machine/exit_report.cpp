@@ -1,11 +1,15 @@
 // The exit report: how the program ended, where it left DOS's current
 // directory, and what it made (the run log).
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <sstream>
 
+#include "platform/host/host_console.h"
 #include "platform/machine/machine.h"
 
 namespace kt {
+
 void Machine::write_report(int code) {
     if (!report_) return;
     // C streams, not file streams: those would need a newer C runtime on
@@ -16,9 +20,17 @@ void Machine::write_report(int code) {
     run_log_.write(text);
     const std::string bytes = text.str();
     std::FILE* report = report_.release();
+    errno = 0;
     bool written = std::fwrite(bytes.data(), 1, bytes.size(), report) == bytes.size();
+    // Flushed and asked before the close: the Windows build's close may
+    // answer success after its last write failed (seen under Wine).
+    if (std::fflush(report) != 0 || std::ferror(report)) written = false;
     if (std::fclose(report) != 0) written = false;
-    if (!written) std::fprintf(stderr, "kt: cannot write the exit report %s\n", report_path_.c_str());
+    const std::string reason = errno ? std::strerror(errno) : "it was cut short";
+    // One line (a message box where there is no console); the exit code
+    // stays the program's: it tells what became of the install, which the
+    // lost report would only have listed.
+    if (!written) host_tell_user("kt: cannot write the exit report " + report_path_ + ": " + reason + "\n", true);
 }
 
 }  // namespace kt

@@ -72,6 +72,11 @@ public:
     uint64_t ticks_delivered() const override { return ticks_delivered_; }
     const ScreenNote& screen_note() const override { return note_; }
     void end_program(int code) override { terminate(code); }
+    // The host's requests (host_signals.h) are taken only where the program
+    // waits, for input (INT 16h) or for the display (3DAh), never between
+    // two file calls: a survey's probe file or a settings file rewritten
+    // in steps is never left half done. Not inside a handler.
+    void take_host_requests() override;
 
     Vga& vga() { return vga_; }
     DosDrives& drives() { return drives_; }
@@ -139,11 +144,6 @@ public:
     [[noreturn]] void terminate(int code);
 
 private:
-    // The host's requests (host_signals.h) are taken only where the program
-    // waits, for input (INT 16h) or for the display (3DAh), never between
-    // two file calls: a survey's probe file or a settings file rewritten
-    // in steps is never left half done. Not inside a handler.
-    void take_host_requests();
     uint16_t pop_key();
     void take_typed_key(bool blocking);
     uint16_t peek_key() const { return key_buffer_[key_head_]; }

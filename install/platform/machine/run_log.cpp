@@ -14,9 +14,31 @@
 
 namespace kt {
 
+namespace {
+
+// Why the report cannot go to `path` as every host says it, or "": only a
+// regular file, or a new name in an existing folder, takes it.
+std::string unfit_for_report(const std::string& path) {
+    switch (host_path_kind(path)) {
+    case HostPathKind::File:
+        return "";
+    case HostPathKind::Folder:
+        return "it is a folder";
+    case HostPathKind::Other:
+        return "it is no regular file";
+    case HostPathKind::Missing:
+        break;
+    }
+    const size_t cut = path.find_last_of(host_path_separators());
+    if (cut == std::string::npos || cut == 0) return "";  // the current folder, or the root
+    return host_path_kind(path.substr(0, cut)) == HostPathKind::Folder ? "" : "its folder does not exist";
+}
+
+}  // namespace
+
 ReportFile open_report_file(const std::string& path) {
-    std::string error;
-    ReportFile file(host_open_for_writing(path, error));
+    std::string error = unfit_for_report(path);
+    ReportFile file(error.empty() ? host_open_for_writing(path, error) : nullptr);
     if (!file) throw std::runtime_error("the report file \"" + path + "\" cannot be written: " + error);
     return file;
 }

@@ -17,7 +17,9 @@ namespace kt {
 
 // The exit report's file, opened (created or emptied) as the run starts, so
 // that a place that cannot take it stops the run before the program starts
-// instead of after its work.
+// instead of after its work. Only a regular file takes it, on every host: a
+// folder, a device, a FIFO or a pipe (where a reader might take it) is
+// refused, as is a name in a missing folder.
 struct CloseFile {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };

@@ -20,9 +20,11 @@ std::string host_program_file() {
     return std::string(buf, static_cast<size_t>(n));
 }
 
-bool host_not_a_file(const std::string& path) {
+HostPathKind host_path_kind(const std::string& path) {
     struct stat st;
-    return stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+    if (stat(path.c_str(), &st) != 0) return HostPathKind::Missing;
+    return S_ISREG(st.st_mode) ? HostPathKind::File : S_ISDIR(st.st_mode) ? HostPathKind::Folder
+                                                                          : HostPathKind::Other;
 }
 
 std::string host_current_folder() {
@@ -34,12 +36,17 @@ std::FILE* host_open_for_writing(const std::string& path, std::string& error) {
     // Without O_NONBLOCK a FIFO nobody reads would hold the start-up.
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd < 0) {
-        error = errno == ENXIO ? "nothing reads from it" : std::strerror(errno);
+        error = errno == ENXIO ? "it is no regular file" : std::strerror(errno);
         return nullptr;
     }
-    // A write of no bytes is refused where every write would be (/dev/full).
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        error = "it is no regular file";
+        close(fd);
+        return nullptr;
+    }
     const int flags = fcntl(fd, F_GETFL);
-    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0 || write(fd, "", 0) < 0) {
+    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
         error = std::strerror(errno);
         close(fd);
         return nullptr;

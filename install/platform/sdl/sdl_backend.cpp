@@ -39,7 +39,7 @@ public:
     }
 
 private:
-    bool handle_events(MachineInput& in) override {
+    bool handle_events(MachineInput& in, bool) override {
         bool input = false;
         SDL_Event event;
         while (SDL_PollEvent(&event)) input |= input_.handle(event, in);

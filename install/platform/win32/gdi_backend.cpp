@@ -53,8 +53,14 @@ public:
     uint64_t now() const override { return clock_.pit_clocks(); }
 
 private:
-    bool handle_events(MachineInput& in) override {
-        input_.attach(&in);
+    bool handle_events(MachineInput& in, bool waiting) override {
+        // A message another program sends (the session's end) is answered
+        // only where the program waits, where its request may end the
+        // program at once: a busy safe point that finds one leaves the whole
+        // queue for the next wait, as Windows would deliver it with any
+        // other.
+        if (!waiting && has_sent_message()) return false;
+        input_.attach(&in, waiting);
         MSG msg;
         while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
             TranslateMessage(&msg);
@@ -62,12 +68,16 @@ private:
         }
         input_.end_of_batch();
         const bool had = input_.had_input();
-        input_.attach(nullptr);
+        input_.attach(nullptr, false);
         return had;
     }
 
-    // Wakes for any message that arrived since the queue was emptied.
+    static bool has_sent_message() { return HIWORD(GetQueueStatus(QS_SENDMESSAGE)) & QS_SENDMESSAGE; }
+
+    // Wakes for any message that arrived since the queue was emptied, and at
+    // once for a sent one a busy safe point left waiting.
     bool sleep_for_events(uint32_t ms) override {
+        if (has_sent_message()) return true;
         return MsgWaitForMultipleObjects(0, nullptr, FALSE, ms, QS_ALLINPUT) != WAIT_TIMEOUT;
     }
 

@@ -2,6 +2,7 @@
 
 #include "platform/backend/keys.h"
 #include "platform/dos/cp437.h"
+#include "platform/host/host_signals.h"
 #include "platform/win32/gdi_window.h"
 #include "platform/win32/host_keys_win32.h"
 
@@ -107,9 +108,14 @@ void HostInput::mouse(Window& window, int x, int y, WPARAM buttons) {
 }
 
 void HostInput::close() {
-    // Closing the window is the user's Ctrl-Break.
     if (in_) in_->ctrl_break();
     had_input_ = true;
+}
+
+void HostInput::end(bool at_once) {
+    host_requests.fetch_or(HOST_END, std::memory_order_relaxed);
+    had_input_ = true;
+    if (at_once && in_ && waiting_) in_->take_host_requests();
 }
 
 }  // namespace kt::win32

@@ -125,8 +125,23 @@ LRESULT Window::handle_message(UINT message, WPARAM wparam, LPARAM lparam) {
             return TRUE;
         }
         break;
+    case WM_SYSCOMMAND:
+        // The close box, the system menu's Close and Alt+F4: the user's.
+        if ((wparam & 0xFFF0) == SC_CLOSE) {
+            input_.close();
+            return 0;
+        }
+        break;
     case WM_CLOSE:
-        input_.close();
+        // Another program's (taskkill, End task): a request to end.
+        input_.end(false);
+        return 0;
+    case WM_QUERYENDSESSION:
+        input_.end(false);
+        return TRUE;
+    case WM_ENDSESSION:
+        // Windows may end the process once this is answered.
+        if (wparam) input_.end(true);
         return 0;
     case WM_ERASEBKGND:
         return 1;  // painting covers every pixel

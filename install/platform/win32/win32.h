@@ -21,6 +21,9 @@ namespace kt::win32 {
 // lacks become '?'.
 std::string ansi_to_utf8(const std::string& ansi);
 std::string utf8_to_ansi(const std::string& utf8);
+// UTF-8 against the UTF-16 of the native NT calls, which lose nothing.
+std::wstring utf8_to_wide(const std::string& utf8);
+std::string wide_to_utf8(const std::wstring& wide);
 
 // A function of a system DLL that older Windows may lack, or null.
 FARPROC optional_function(const char* dll, const char* name);

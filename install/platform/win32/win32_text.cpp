@@ -29,6 +29,10 @@ std::string ansi_to_utf8(const std::string& ansi) { return from_wide(CP_UTF8, to
 
 std::string utf8_to_ansi(const std::string& utf8) { return from_wide(CP_ACP, to_wide(CP_UTF8, utf8)); }
 
+std::wstring utf8_to_wide(const std::string& utf8) { return to_wide(CP_UTF8, utf8); }
+
+std::string wide_to_utf8(const std::wstring& wide) { return from_wide(CP_UTF8, wide); }
+
 FARPROC optional_function(const char* dll, const char* name) {
     HMODULE module = GetModuleHandleA(dll);
     return module ? GetProcAddress(module, name) : nullptr;

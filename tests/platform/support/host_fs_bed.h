@@ -73,8 +73,9 @@ const std::vector<HostFsKind>& host_fs_kinds();
 std::vector<const HostFsKind*> writable_host_fs_kinds();
 std::vector<const HostFsKind*> all_host_fs_kinds();
 
-// The beds of the implementations here.
-std::unique_ptr<HostFsBed> make_real_host_bed();
+// The beds of the implementations here: the host's own folders, through
+// `fs` (by default the host's file system, make_host_fs()).
+std::unique_ptr<HostFsBed> make_real_host_bed(std::shared_ptr<kt::HostFs> fs = nullptr);
 struct MemFsOptions;
 std::unique_ptr<HostFsBed> make_memory_bed(const MemFsOptions& options);
 #ifdef KT_ISO_BED

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <system_error>
+#include <utility>
 
 #include "host_fs_bed.h"
 
@@ -24,7 +25,7 @@ namespace fs = std::filesystem;
 
 class RealHostBed final : public HostFsBed {
 public:
-    RealHostBed() {
+    explicit RealHostBed(std::shared_ptr<kt::HostFs> fs) : host_(fs ? std::move(fs) : kt::make_host_fs()) {
         // A name no other test process has made: create_directory says so.
         static unsigned serial = 0;
         const auto base = fs::temp_directory_path();
@@ -135,11 +136,13 @@ private:
 
     fs::path root_;
     std::vector<fs::path> mounts_;
-    std::shared_ptr<kt::HostFs> host_ = kt::make_host_fs();
+    std::shared_ptr<kt::HostFs> host_;
 };
 
 }  // namespace
 
-std::unique_ptr<HostFsBed> make_real_host_bed() { return std::make_unique<RealHostBed>(); }
+std::unique_ptr<HostFsBed> make_real_host_bed(std::shared_ptr<kt::HostFs> fs) {
+    return std::make_unique<RealHostBed>(std::move(fs));
+}
 
 }  // namespace kt_test
