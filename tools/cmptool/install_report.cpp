@@ -9,6 +9,7 @@
 
 #include "cmp_archive.h"
 #include "file_checks.h"
+#include "platform/ascii_case.h"
 
 namespace cmp {
 
@@ -98,7 +99,7 @@ InstallReport read_install_report(const std::string& path) {
         } else if (starts(line, "drive=", rest)) {
             ok = rest.size() > 3 && is_dos_path(rest.substr(0, 2) + "\\") && rest[2] == ' ';
             if (ok)
-                report.drives[static_cast<char>(std::toupper(static_cast<unsigned char>(rest[0])))] = rest.substr(3);
+                report.drives[ascii_upper(rest[0])] = rest.substr(3);
         } else if (starts(line, "crc=", rest)) {
             std::string file;
             uint64_t crc = 0;

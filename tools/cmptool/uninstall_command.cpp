@@ -10,6 +10,7 @@
 #include "file_checks.h"
 #include "held_entry.h"
 #include "install_report.h"
+#include "platform/ascii_case.h"
 #include "platform/dos/cp437.h"
 #include "platform/dos/drives.h"
 #include "platform/pc.h"
@@ -39,7 +40,7 @@ public:
                 throw ToolError{"the report's drive " + std::string(1, letter) + ": is " + folder +
                                 ", which is not a folder here"};
         for (const ReportEntry& e : report_.entries)
-            if (!report_.drives.count(static_cast<char>(std::toupper(static_cast<unsigned char>(e.path[0])))))
+            if (!report_.drives.count(ascii_upper(e.path[0])))
                 throw ToolError{"the report names no host folder for " + e.path.substr(0, 2) + " (no drive=" +
                                 e.path.substr(0, 2) + " line), so " + kt::cp437_to_utf8(e.path) +
                                 " cannot be found"};
@@ -66,7 +67,7 @@ private:
     std::string shown(const ReportEntry& e, const kt::ResolvedPath* r) const {
         if (r != nullptr && !r->host.empty() && r->parts.size() + 1 == parts_of(e))
             return r->host;
-        std::string p = report_.drives.at(static_cast<char>(std::toupper(static_cast<unsigned char>(e.path[0]))));
+        std::string p = report_.drives.at(ascii_upper(e.path[0]));
         for (char c : kt::cp437_to_utf8(e.path.substr(2)))
             p += c == '\\' ? '/' : c;
         return p;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/ascii_case.h"
 #include "platform/win32/host_fs_win32_base.h"
 
 namespace kt::win32 {
@@ -74,7 +75,7 @@ int64_t unix_seconds(const FILETIME& t) {
 uint64_t path_identity(const std::string& ansi) {
     uint64_t h = 14695981039346656037ull;
     for (char c : ansi) {
-        c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+        c = ascii_upper(c);
         h = (h ^ static_cast<uint8_t>(c)) * 1099511628211ull;
     }
     return h;
@@ -118,7 +119,7 @@ bool Win32FsBase::canonical(const std::string& path, std::string& out) {
     if (n == 0 || n >= MAX_PATH) return false;
     std::string rest(full, n);
     if (rest.size() < 3 || rest[1] != ':') return false;  // drive letters only: no network names
-    std::string spelled = std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(rest[0])))) + ":\\";
+    std::string spelled = std::string(1, ascii_upper(rest[0])) + ":\\";
     if (GetFileAttributesA(spelled.c_str()) == INVALID_FILE_ATTRIBUTES) return false;
     size_t start = 3;
     while (start < rest.size()) {
