@@ -138,8 +138,9 @@ uint32_t bare_input(void* context, const uint8_t** next) {
     return n;
 }
 
-void bare_window(void* context, uint8_t* window, uint32_t length) {
+uint8_t* bare_window(void* context, uint8_t* window, uint32_t length) {
     static_cast<Bare*>(context)->sum += window[length - 1];
+    return window;
 }
 
 double bare_decode_seconds(const DecodeEngine* engine, const Bytes& archive) {
@@ -147,7 +148,8 @@ double bare_decode_seconds(const DecodeEngine* engine, const Bytes& archive) {
     auto start = Clock::now();
     Bare bare{archive.data() + 12, archive.size() - 12};
     uint32_t last = 0;
-    if (decode_stream(engine, window, sizeof window, bare_input, bare_window, &bare, &last) != DECODE_FINISHED)
+    DecodeRun run{};
+    if (decode_stream(&run, engine, window, sizeof window, bare_input, bare_window, &bare, &last) != DECODE_FINISHED)
         throw std::runtime_error("bench stream did not decode");
     benchmark::DoNotOptimize(bare.sum);
     return std::chrono::duration<double>(Clock::now() - start).count();

@@ -48,15 +48,17 @@ enum DecodeStep : uint8_t {
     STEP_FAULT,  // damaged data
 };
 
+// An engine keeps everything of one stream in a state of its own, so that
+// two streams may be decoded at once (on two threads).
 struct DecodeEngine {
     const char* name;
-    // False when the engine cannot get its memory.
-    bool (*start)();
+    // A fresh state from the heap; null when the engine cannot get its memory.
+    void* (*start)();
     // Decodes until the input is used up, the output is full, the stream
     // ends or a fault is found. History is the engine's own business: the
-    // output may be handed back at the same place after every step.
-    DecodeStep (*step)(DecodeBuffers* io);
-    void (*end)();  // may be called when nothing is started
+    // output may go anywhere after every step.
+    DecodeStep (*step)(void* state, DecodeBuffers* io);
+    void (*end)(void* state);  // frees what start gave
 };
 
 extern const DecodeEngine zlib_engine;
@@ -70,18 +72,29 @@ extern const DecodeEngine* decode_engine;
 // Asked for more compressed bytes only when all bytes given before are used;
 // returns how many lie at *next, 0 when there are no more.
 using DecodeInputFn = uint32_t (*)(void* context, const uint8_t** next);
-// Gets the window every time it is full; must leave its bytes as they were.
-using DecodeWindowFn = void (*)(void* context, uint8_t* window, uint32_t length);
+// Gets the window every time it is full; returns where the next window_size
+// bytes of output go (the same window, or another one the callback owns). It
+// must leave the bytes of a window as they were until it has handed that
+// window back.
+using DecodeWindowFn = uint8_t* (*)(void* context, uint8_t* window, uint32_t length);
+
+// One stream's engine and state, the caller's; zero-initialised, nothing is
+// started.
+struct DecodeRun {
+    const DecodeEngine* engine;
+    void* state;
+};
 
 // Decodes one whole stream through `engine` (normally decode_engine), the
 // callbacks getting `context`. A full window is handed over before anything
-// else happens (the next output then starts again at its first byte); input
-// is asked for only when none is left. *last_fill gets the bytes of the
-// last, partly filled window, which is never handed to take_window (the
-// caller decides what to do with it once it knows how the stream ended). A
-// callback that does not return leaves the engine started: decode_release
-// ends it.
-DecodeEnd decode_stream(const DecodeEngine* engine, uint8_t* window, uint32_t window_size,
+// else happens (the next output then starts at the first byte of the window
+// take_window gave back); input is asked for only when none is left.
+// *last_fill gets the bytes of the last, partly filled window (the one
+// take_window gave last, or `window`), which is never handed to take_window
+// (the caller decides what to do with it once it knows how the stream
+// ended). A callback that does not return leaves the engine started in
+// `run`: decode_release ends it.
+DecodeEnd decode_stream(DecodeRun* run, const DecodeEngine* engine, uint8_t* window, uint32_t window_size,
                         DecodeInputFn take_input, DecodeWindowFn take_window, void* context,
                         uint32_t* last_fill);
-void decode_release();
+void decode_release(DecodeRun* run);

@@ -8,20 +8,24 @@
 // block codes, so the CRCs above decide: every one right, or an error.
 #include <isa-l/igzip_lib.h>
 
+#include <new>
+
 #include "extract/decode_engine.h"
 
 namespace {
 
-inflate_state isal;  // tables and history: static, like the installer's window
-
-bool isal_start() {
-    isal_inflate_init(&isal);
-    isal.crc_flag = ISAL_DEFLATE;  // no wrapper, no check value
-    isal.hist_bits = 15;           // the whole 32 KiB of Deflate's history
-    return true;
+void* isal_start() {
+    inflate_state* isal = new (std::nothrow) inflate_state;  // tables and history
+    if (isal == nullptr)
+        return nullptr;
+    isal_inflate_init(isal);
+    isal->crc_flag = ISAL_DEFLATE;  // no wrapper, no check value
+    isal->hist_bits = 15;           // the whole 32 KiB of Deflate's history
+    return isal;
 }
 
-DecodeStep isal_step(DecodeBuffers* io) {
+DecodeStep isal_step(void* state, DecodeBuffers* io) {
+    inflate_state& isal = *static_cast<inflate_state*>(state);
     isal.next_in = const_cast<uint8_t*>(io->next_in);
     isal.avail_in = io->avail_in;
     isal.next_out = io->next_out;
@@ -37,7 +41,7 @@ DecodeStep isal_step(DecodeBuffers* io) {
     return isal.block_state == ISAL_BLOCK_FINISH ? STEP_END : STEP_GOING;
 }
 
-void isal_end() {}
+void isal_end(void* state) { delete static_cast<inflate_state*>(state); }
 
 }  // namespace
 

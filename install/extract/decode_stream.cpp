@@ -6,12 +6,10 @@ const DecodeEngine* decode_engine = &isal_engine;
 const DecodeEngine* decode_engine = &zlib_engine;
 #endif
 
-static const DecodeEngine* started;  // the engine a decode left running
-
-void decode_release() {
-    if (started != nullptr)
-        started->end();
-    started = nullptr;
+void decode_release(DecodeRun* run) {
+    if (run->state != nullptr)
+        run->engine->end(run->state);
+    run->state = nullptr;
 }
 
 // After a step that filled the window the engine may hold more output, so it
@@ -20,15 +18,15 @@ void decode_release() {
 // would be taken again forever: no sound engine does that. A window filled
 // by the bytes before a fault is handed over too: whether an engine sees the
 // fault before or after it stops for want of room is its own business.
-static DecodeEnd run_steps(uint8_t* window, uint32_t window_size, DecodeInputFn take_input,
+static DecodeEnd run_steps(DecodeRun* run, uint8_t* window, uint32_t window_size, DecodeInputFn take_input,
                            DecodeWindowFn take_window, void* context, uint32_t* last_fill) {
     DecodeBuffers io = {nullptr, 0, window, window_size};
     for (;;) {
         DecodeBuffers before = io;
-        DecodeStep step = started->step(&io);
+        DecodeStep step = run->engine->step(run->state, &io);
         bool full = io.avail_out == 0;
         if (full) {
-            take_window(context, window, window_size);
+            window = take_window(context, window, window_size);
             io.next_out = window;
             io.avail_out = window_size;
         }
@@ -51,15 +49,16 @@ static DecodeEnd run_steps(uint8_t* window, uint32_t window_size, DecodeInputFn 
     }
 }
 
-DecodeEnd decode_stream(const DecodeEngine* engine, uint8_t* window, uint32_t window_size,
+DecodeEnd decode_stream(DecodeRun* run, const DecodeEngine* engine, uint8_t* window, uint32_t window_size,
                         DecodeInputFn take_input, DecodeWindowFn take_window, void* context,
                         uint32_t* last_fill) {
-    decode_release();
+    decode_release(run);
     *last_fill = 0;
-    if (!engine->start())
+    run->engine = engine;
+    run->state = engine->start();
+    if (run->state == nullptr)
         return DECODE_DAMAGED;
-    started = engine;
-    DecodeEnd end = run_steps(window, window_size, take_input, take_window, context, last_fill);
-    decode_release();
+    DecodeEnd end = run_steps(run, window, window_size, take_input, take_window, context, last_fill);
+    decode_release(run);
     return end;
 }

@@ -41,16 +41,16 @@ void open_archive() {
     dos_open(archive_path, DOS_OPEN_READ, &archive_handle);
 }
 
-// Every read of the archive: the header's three and the 8192-byte refills,
-// which alone count as read.
+// Every read of the archive: the header's three and the 8192-byte refills.
 static uint32_t read_archive(void*, uint8_t* into, uint32_t most) {
     uint16_t done = 0;
     if (dos_read(archive_handle, into, static_cast<uint16_t>(most), &done) != 0)
         return 0;
-    if (into == in_buf)
-        progress_read += done;
     return done;
 }
+
+// Only the refills count as read, once the decoder goes on to them.
+static void count_refill(void*, uint32_t count) { progress_read += count; }
 
 // What each fault of the driver is to the user: its message and what it
 // names.
@@ -94,7 +94,7 @@ static void unpack_failed(void*, UnpackFault fault) {
 }
 
 static const UnpackCalls installer_calls = {
-    read_archive, begin_output_file, create_output_file, write_output,
+    read_archive, count_refill, begin_output_file, create_output_file, write_output,
     close_output_file, show_progress, nullptr, unpack_failed};
 
 // The archive file's length bounds what its header may claim.

@@ -3,10 +3,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "extract/decode_ahead.h"
 #include "extract/decode_engine.h"
 
 [[noreturn]] static void fault(Unpack* u, UnpackFault what) {
-    decode_release();
+    decode_ahead_stop(u->ahead);
+    decode_release(&u->run);
     u->calls->fail(u->context, what);
     std::abort();  // fail never returns
 }
@@ -47,20 +49,38 @@ void unpack_take_directory(Unpack* u, uint32_t file_size) {
     u->file_open = false;
 }
 
-// Asked for only when everything given before is used; the decoder starves
-// (and the stream is at fault) once packed_size bytes are used.
-static uint32_t take_input(void* context, const uint8_t** next) {
+// The decoder starves (and the stream is at fault) once packed_size bytes
+// are used: no read is made for it then.
+static AheadChunk read_refill(void* context, uint8_t* into) {
     Unpack* u = static_cast<Unpack*>(context);
     if (u->packed_left <= 0)
-        return 0;
-    uint32_t done = u->calls->read(u->context, u->in_buf, IN_BUF_SIZE);
-    if (done == 0)
-        fault(u, FAULT_READ);
+        return {0, 0, true, false};
+    uint32_t done = u->calls->read(u->context, into, IN_BUF_SIZE);
     uint32_t left = static_cast<uint32_t>(u->packed_left);
     uint32_t usable = left < done ? left : done;
     u->packed_left -= static_cast<int32_t>(usable);
+    return {usable, done, done == 0, true};
+}
+
+// Where the decoder goes on to a refill, whenever it was read: a failed
+// read is a fault only here.
+static void refill_taken(void* context, const AheadChunk& chunk) {
+    Unpack* u = static_cast<Unpack*>(context);
+    if (!chunk.made)
+        return;
+    if (u->calls->refill_used != nullptr)
+        u->calls->refill_used(u->context, chunk.got);
+    if (chunk.got == 0)
+        fault(u, FAULT_READ);
+}
+
+// Asked for only when everything given before is used.
+static uint32_t take_input(void* context, const uint8_t** next) {
+    Unpack* u = static_cast<Unpack*>(context);
+    AheadChunk chunk = read_refill(u, u->in_buf);
+    refill_taken(u, chunk);
     *next = u->in_buf;
-    return usable;
+    return chunk.usable;
 }
 
 static uint32_t gather_directory(Unpack* u, const uint8_t* chunk, uint32_t length) {
@@ -91,14 +111,10 @@ static void open_next_file(Unpack* u) {
     u->file_open = true;
 }
 
-// A filtered file's bytes are summed into a block of their own on the way
-// out: the window is the decoder's history and stays as the stream made it.
-static uint8_t summed[WINDOW_SIZE];
-
 static void file_pass(Unpack* u, const uint8_t* bytes, uint32_t n) {
     if (u->file_filtered) {
-        u->sum_state = sum_decode(bytes, summed, n, u->sum_state);
-        u->calls->file_data(u->context, summed, n);
+        u->sum_state = sum_decode(bytes, u->summed, n, u->sum_state);
+        u->calls->file_data(u->context, u->summed, n);
     } else {
         u->calls->file_data(u->context, bytes, n);
     }
@@ -115,7 +131,7 @@ static void finish_file(Unpack* u) {
 
 // Every full window, and the last one once the stream has ended well: the
 // directory first, then the file loop.
-static void flush_output(void* context, uint8_t* chunk, uint32_t length) {
+static void flush_output(void* context, const uint8_t* chunk, uint32_t length) {
     Unpack* u = static_cast<Unpack*>(context);
     if (u->dir_fill < u->header.dir_size) {
         uint32_t n = gather_directory(u, chunk, length);
@@ -161,17 +177,35 @@ static void check_stream_end(Unpack* u) {
 // The partly filled last window comes back also when the stream is at
 // fault, so it is handed on only once the decoder says the stream ended
 // well.
+static uint8_t* take_window(void* context, uint8_t* window, uint32_t length) {
+    flush_output(context, window, length);
+    return window;
+}
+
+static const AheadCalls ahead_calls = {read_refill, refill_taken, flush_output};
+
+// The decoder runs on a thread of its own where the build has threads; the
+// calls come in the same order either way.
 void unpack_decode(Unpack* u) {
+    const uint8_t* last = u->window;
     uint32_t last_fill = 0;
-    DecodeEnd end = decode_stream(decode_engine, u->window, WINDOW_SIZE, take_input, flush_output, u, &last_fill);
+    u->ahead = decode_ahead_start(decode_engine, &ahead_calls, u);
+    DecodeEnd end = u->ahead != nullptr
+                        ? decode_ahead_run(u->ahead, &last, &last_fill)
+                        : decode_stream(&u->run, decode_engine, u->window, WINDOW_SIZE, take_input, take_window, u,
+                                        &last_fill);
     if (end != DECODE_FINISHED)
         fault(u, end == DECODE_STARVED ? FAULT_STARVED : FAULT_DAMAGED);
-    flush_output(u, u->window, last_fill);
+    flush_output(u, last, last_fill);
     check_stream_end(u);
+    decode_ahead_end(u->ahead);
+    u->ahead = nullptr;
 }
 
 void unpack_release(Unpack* u) {
-    decode_release();
+    decode_ahead_end(u->ahead);
+    u->ahead = nullptr;
+    decode_release(&u->run);
     std::free(u->dir_buf);
     u->dir_buf = nullptr;
     u->file_open = false;

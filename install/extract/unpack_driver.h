@@ -10,6 +10,9 @@
 #include <cstdint>
 
 #include "extract/archive_format.h"
+#include "extract/decode_engine.h"
+
+struct DecodeAhead;
 
 inline constexpr uint32_t WINDOW_SIZE = 32768;  // the decoder's output window
 inline constexpr uint16_t IN_BUF_SIZE = 8192;   // one read of packed data
@@ -34,7 +37,12 @@ enum UnpackFault : uint8_t {
 struct UnpackCalls {
     // Up to `most` bytes of the archive at `into`; 0 at its end or when the
     // read fails.
+    // The reads may run a few refills ahead of the decoding (on a disc that
+    // cannot change), so the caller counts what it shows as read here: the
+    // decoder goes on to a refill that gave `count` bytes (0: the read
+    // failed, and FAULT_READ follows). May be null.
     uint32_t (*read)(void* context, uint8_t* into, uint32_t most);
+    void (*refill_used)(void* context, uint32_t count);
     // A file is next (its name not yet checked): what the caller shows of it.
     // May be null.
     void (*file_begins)(void* context, const DirEntry* entry);
@@ -62,7 +70,7 @@ struct Unpack {
     const UnpackCalls* calls;
     void* context;
     uint8_t* window;     // WINDOW_SIZE bytes, also the decoder's history
-    uint8_t* in_buf;     // IN_BUF_SIZE bytes of packed data
+    uint8_t* in_buf;     // IN_BUF_SIZE bytes of packed data (when decoding on this thread)
     uint32_t name_room;  // characters a name may have below the destination
 
     ArchiveHeader header;
@@ -79,6 +87,11 @@ struct Unpack {
     uint32_t file_left;  // bytes of the current file still to come
     bool file_filtered;  // decided once, from the stored name
     uint8_t sum_state;   // the running sum's last written value
+    DecodeRun run;       // the decoder, when it runs on this thread
+    DecodeAhead* ahead;  // the decoder, when it runs on a thread of its own
+    // A filtered file's bytes, summed on the way out: a window stays as the
+    // stream made it.
+    uint8_t summed[WINDOW_SIZE];
 };
 
 // The three steps, in this order; each ends in `fail` or returns having done

@@ -31,9 +31,10 @@ struct Decoded : SteppedInput {
     Bytes last;     // the last, partly filled window of a finished stream
 };
 
-void take_window(void* context, uint8_t* bytes, uint32_t length) {
+uint8_t* take_window(void* context, uint8_t* bytes, uint32_t length) {
     Bytes& windows = run_of<Decoded>(context).windows;
     windows.insert(windows.end(), bytes, bytes + length);
+    return bytes;
 }
 
 Decoded decode(const DecodeEngine& engine, const Bytes& stream, uint32_t step) {
@@ -43,7 +44,8 @@ Decoded decode(const DecodeEngine& engine, const Bytes& stream, uint32_t step) {
     d.left = stream.size();
     d.step = step;
     uint32_t last_fill = 0;
-    d.end = decode_stream(&engine, window, sizeof window, SteppedInput::take, take_window,
+    DecodeRun run{};
+    d.end = decode_stream(&run, &engine, window, sizeof window, SteppedInput::take, take_window,
                           static_cast<SteppedInput*>(&d), &last_fill);
     if (d.end == DECODE_FINISHED)
         d.last.assign(window, window + last_fill);
@@ -379,11 +381,13 @@ std::vector<size_t> window_fills(const Bytes& stream) {
     fills.step = 1;
     static uint8_t window[WINDOW];
     uint32_t last_fill = 0;
+    DecodeRun run{};
     decode_stream(
-        &zlib_engine, window, sizeof window, SteppedInput::take,
-        [](void* context, uint8_t*, uint32_t) {
+        &run, &zlib_engine, window, sizeof window, SteppedInput::take,
+        [](void* context, uint8_t* bytes, uint32_t) {
             Fills& f = run_of<Fills>(context);
             f.at.push_back(f.size - f.left);
+            return bytes;
         },
         static_cast<SteppedInput*>(&fills), &last_fill);
     return fills.at;

@@ -27,8 +27,9 @@ struct Run : SteppedInput {
     std::string last;               // the last, partly filled window of a finished stream
 };
 
-void take_window(void* context, uint8_t* bytes, uint32_t length) {
+uint8_t* take_window(void* context, uint8_t* bytes, uint32_t length) {
     run_of<Run>(context).windows.push_back(static_cast<uint32_t>(::crc32(0, bytes, length)));
+    return bytes;
 }
 
 Run decode_with(const DecodeEngine& engine, const uint8_t* stream, size_t size, uint32_t step) {
@@ -38,7 +39,8 @@ Run decode_with(const DecodeEngine& engine, const uint8_t* stream, size_t size, 
     run.left = size;
     run.step = step;
     uint32_t last_fill = 0;
-    run.end = decode_stream(&engine, window, sizeof window, SteppedInput::take, take_window,
+    DecodeRun decoder{};
+    run.end = decode_stream(&decoder, &engine, window, sizeof window, SteppedInput::take, take_window,
                             static_cast<SteppedInput*>(&run), &last_fill);
     if (run.end == DECODE_FINISHED)
         run.last.assign(reinterpret_cast<const char*>(window), last_fill);

@@ -1,9 +1,12 @@
 // The machine's clock, interrupt delivery, waits, keyboard and mouse, seen
 // through the services of pc.h.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <csignal>
 #include <cstring>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 #ifdef _WIN32
@@ -431,6 +434,97 @@ TEST_F(ReportAtExit, AfterTheListTheDrivesFoldersAndTheFilesCrcs) {
                   "crc=C:\\NEW\\B.TXT CBF53A1C\n"
                   "crc=C:\\OLD.TXT 6BE34445\n"
                   "crc=E:\\X.TXT ADF3F363\n");
+}
+
+// Each file's CRC is that of what is on the drive at the end, whether the
+// run wrote it in order from its start or wrote over, cut, read, reopened,
+// renamed or left it open, or something else rewrote it after.
+TEST_F(ReportAtExit, EachCrcIsThatOfTheFileAsItEnds) {
+    struct Case {
+        const char* path;
+        std::function<void(dos_handle)> after_abcdef;  // with the handle that created the file
+        std::string ends;
+    };
+    auto write = [](dos_handle h, const char* text) {
+        uint16_t done = 0;
+        ASSERT_EQ(dos_write(h, text, static_cast<uint16_t>(std::strlen(text)), &done), 0);
+    };
+    auto seek = [](dos_handle h, int32_t to) { ASSERT_EQ(kt::machine().files().seek(h, to, 0, nullptr), 0); };
+    const Case cases[] = {
+        {"C:\\INORDER.TXT", [&](dos_handle h) { write(h, "gh"); }, "abcdefgh"},
+        {"C:\\OVER.TXT", [&](dos_handle h) {
+             seek(h, 2);
+             write(h, "XY");
+         },
+         "abXYef"},
+        {"C:\\BACKANDON.TXT", [&](dos_handle h) {
+             seek(h, 0);
+             seek(h, 6);
+             write(h, "g");
+         },
+         "abcdefg"},
+        {"C:\\CUT.TXT", [&](dos_handle h) {
+             seek(h, 3);
+             write(h, "");
+         },
+         "abc"},
+        {"C:\\READ.TXT", [&](dos_handle h) {
+             char two[2];
+             uint16_t done = 0;
+             seek(h, 0);
+             ASSERT_EQ(dos_read(h, two, 2, &done), 0);
+             write(h, "Q");
+         },
+         "abQdef"},
+        {"C:\\REOPEN.TXT", [&](dos_handle h) {
+             dos_close(h);
+             ASSERT_EQ(dos_open("C:\\REOPEN.TXT", DOS_OPEN_WRITE, &h), 0);
+             write(h, "zz");
+         },
+         "zzcdef"},
+        {"C:\\RENAMED.TXT", [&](dos_handle h) {
+             dos_close(h);
+             ASSERT_EQ(dos_rename("C:\\RENAMED.TXT", "C:\\RENAMED.NEW"), 0);
+             ASSERT_EQ(dos_create("C:\\RENAMED.TXT", DOS_ATTR_NORMAL, &h), 0);
+             write(h, "second");
+         },
+         "second"},
+        {"C:\\OUTSIDE.TXT", [&](dos_handle h) {
+             dos_close(h);
+             write_file(dir / "c/OUTSIDE.TXT", "rewritten");
+         },
+         "rewritten"},
+        // As many bytes written as the file holds, but not in order.
+        {"C:\\GAP.TXT", [&](dos_handle h) {
+             seek(h, 9);
+             write(h, "x");
+             seek(h, 6);
+             write(h, "yyy");
+         },
+         "abcdefyyyx"},
+        {"C:\\LEFTOPEN.TXT", [&](dos_handle h) { write(h, "!"); }, "abcdef!"},
+    };
+    kt::MachineConfig c = two_drive_config(dir);
+    c.report_path = dir / "report.txt";
+    make(std::move(c));
+    std::string crcs;
+    for (const Case& k : cases) {
+        dos_handle h = 0;
+        ASSERT_EQ(dos_create(k.path, DOS_ATTR_NORMAL, &h), 0) << k.path;
+        write(h, "abcdef");
+        k.after_abcdef(h);
+        if (std::strcmp(k.path, "C:\\LEFTOPEN.TXT") != 0) dos_close(h);
+    }
+    std::map<std::string, std::string> expected = {{"C:\\RENAMED.NEW", "abcdef"}};
+    for (const Case& k : cases) expected[k.path] = k.ends;
+    for (const auto& [path, text] : expected) {
+        char hex[9];
+        uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(text.data()), static_cast<uInt>(text.size()));
+        std::snprintf(hex, sizeof hex, "%08X", static_cast<unsigned>(crc));
+        crcs += "crc=" + path + " " + hex + "\n";
+    }
+    std::string report = report_at_exit();
+    EXPECT_EQ(report.substr(report.find("crc=")), crcs);
 }
 
 TEST_F(MachineFixture, KeyboardBufferHoldsFifteenKeys) {

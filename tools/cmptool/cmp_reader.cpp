@@ -67,13 +67,16 @@ struct Reader {
 
 uint32_t read_bytes(void* context, uint8_t* into, uint32_t most) {
     Reader& r = *static_cast<Reader*>(context);
-    auto n = static_cast<uint32_t>(r.source->read(into, most));
-    if (into == r.in && r.options->progress) {
-        r.packed_read += n;
+    return static_cast<uint32_t>(r.source->read(into, most));
+}
+
+void count_refill(void* context, uint32_t count) {
+    Reader& r = *static_cast<Reader*>(context);
+    if (r.options->progress) {
+        r.packed_read += count;
         uint64_t packed = r.unpack.header.packed_size;
         r.options->progress(r.packed_read < packed ? r.packed_read : packed, packed);
     }
-    return n;
 }
 
 void listed(Reader& r, const DirEntry* entry, bool created) {
@@ -151,7 +154,7 @@ std::string fault_text(const Unpack& u, UnpackFault fault) {
     throw FormatError(fault_text(r.unpack, fault));
 }
 
-const UnpackCalls tool_calls = {read_bytes, nullptr, reader_file_open, reader_file_data, reader_file_close,
+const UnpackCalls tool_calls = {read_bytes, count_refill, nullptr, reader_file_open, reader_file_data, reader_file_close,
                                 nullptr, reader_file_skipped, reader_fail};
 
 // The installer's largest room for a name: below a drive's root.

@@ -64,6 +64,10 @@ public:
     void flush_console() { console_.flush(); }
     bool take_unflushed() { return console_.take_unflushed(); }
     void close_all() { handles_.close_all(); }
+    void count_writes(dos_handle handle) { handles_.count_writes(handle); }
+    bool counted_writes(dos_handle handle, uint32_t& bytes, uint32_t& crc) const {
+        return handles_.counted_writes(handle, bytes, crc);
+    }
 
 private:
     DosConsole console_;

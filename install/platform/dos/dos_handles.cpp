@@ -1,5 +1,7 @@
 #include "platform/dos/dos_handles.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -74,6 +76,7 @@ uint16_t DosHandles::read(dos_handle handle, void* buffer, uint16_t count, uint1
     if (h->ahead) return read_ahead(*h, static_cast<uint8_t*>(buffer), count, done);
     size_t got = 0;
     if (fs_.read(h->file, buffer, count, got) != HostError::None && got == 0) return DOSERR_ACCESS_DENIED;
+    if (got != 0) h->counting = false;
     if (done) *done = static_cast<uint16_t>(got);
     return 0;
 }
@@ -120,6 +123,10 @@ uint16_t DosHandles::write_file(Handle& h, const uint8_t* in, uint16_t count, ui
     // nothing was written.
     if (err != HostError::None && err != HostError::NoSpace && put == 0) return DOSERR_ACCESS_DENIED;
     space_.spent(h.drive, put);
+    if (h.counting && put != 0) {
+        h.crc = static_cast<uint32_t>(crc32(h.crc, in, static_cast<uInt>(put)));
+        h.counted += static_cast<uint32_t>(put);
+    }
     if (done) *done = static_cast<uint16_t>(put);
     return 0;
 }
@@ -137,8 +144,26 @@ uint16_t DosHandles::seek(dos_handle handle, int32_t offset, int whence, uint32_
     uint64_t pos = 0;
     if (fs_.seek(h->file, from_here, whence, pos) != HostError::None) return DOSERR_ACCESS_DENIED;
     h->ahead_at = h->ahead_end = 0;
+    if (pos != h->counted) h->counting = false;
     if (position) *position = static_cast<uint32_t>(pos);
     return 0;
+}
+
+void DosHandles::count_writes(dos_handle handle) {
+    if (Handle* h = open_handle(handle); h && h->kind == Handle::File) {
+        h->counting = true;
+        h->counted = 0;
+        h->crc = static_cast<uint32_t>(crc32(0L, Z_NULL, 0));
+    }
+}
+
+bool DosHandles::counted_writes(dos_handle handle, uint32_t& bytes, uint32_t& crc) const {
+    if (handle < 0 || static_cast<size_t>(handle) >= handles_.size()) return false;
+    const Handle& h = handles_[static_cast<size_t>(handle)];
+    if (h.kind != Handle::File || !h.counting) return false;
+    bytes = h.counted;
+    crc = h.crc;
+    return true;
 }
 
 }  // namespace kt

@@ -39,6 +39,12 @@ public:
     uint16_t seek(dos_handle handle, int32_t offset, int whence, uint32_t* position);
     // Closes every open file (end of the program).
     void close_all();
+    // From now on, for a file just created: the bytes written from its
+    // start and their CRC-32, for as long as every write carries on where
+    // the one before ended (no seek or read elsewhere, no cut before it).
+    void count_writes(dos_handle handle);
+    // False when the handle's writes were not counted or not all in order.
+    bool counted_writes(dos_handle handle, uint32_t& bytes, uint32_t& crc) const;
 
 private:
     struct Handle {
@@ -56,6 +62,8 @@ private:
         // read.
         std::unique_ptr<uint8_t[]> ahead;
         uint32_t ahead_at = 0, ahead_end = 0;
+        bool counting = false;  // count_writes
+        uint32_t counted = 0, crc = 0;
     };
     std::optional<int> free_slot() const;
     Handle* open_handle(dos_handle handle);  // null: not a handle in use

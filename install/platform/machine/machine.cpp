@@ -52,6 +52,7 @@ Machine::Machine(MachineConfig config, std::unique_ptr<Backend> backend)
       before_dos_call_(std::move(config.before_dos_call)),
       mouse_present_(config.mouse) {
     if (config.disk_space) files_.set_disk_space_source(std::move(config.disk_space));
+    run_log_.want_crcs(report_ != nullptr);
     for (int d = 0; d < DRIVE_COUNT; ++d)
         if (config.write_limits[d] >= 0) files_.set_write_limit(d, static_cast<uint64_t>(config.write_limits[d]));
     vectors_[0x08] = bios_tick;

@@ -73,8 +73,9 @@ struct NameChange {
 
 // Each service that changes a name tells the run's log (for the exit
 // report) before and after; each path is resolved once for both.
+// `first` gets the first name's entry.
 template <size_t N, class Operation>
-uint16_t changing_names(const NameChange (&changes)[N], Operation operation) {
+uint16_t changing_names(const NameChange (&changes)[N], Operation operation, kt::RunLog::Entry** first = nullptr) {
     kt::DosFiles& f = files();
     kt::Machine& m = machine();
     std::array<uint16_t, N> found{};
@@ -87,14 +88,25 @@ uint16_t changing_names(const NameChange (&changes)[N], Operation operation) {
     const uint16_t err = operation(f, found, resolved);
     if (err == 0)
         for (size_t i = 0; i < N; ++i) changes[i].note(names[i]);
+    if (first) *first = names[0];
     return err;
 }
 }  // namespace
 
+// A file the run creates has its CRC counted as it is written, when the
+// exit report will want it.
 uint16_t dos_create(const char* path, uint16_t attributes, dos_handle* handle) {
-    return changing_names({{path, kt::RunLog::made}}, [&](kt::DosFiles& f, const auto& found, const auto& r) {
-        return f.create(found[0], r[0], attributes, handle);
-    });
+    kt::RunLog::Entry* entry = nullptr;
+    uint16_t err = changing_names(
+        {{path, kt::RunLog::made}},
+        [&](kt::DosFiles& f, const auto& found, const auto& r) { return f.create(found[0], r[0], attributes, handle); },
+        &entry);
+    kt::Machine& m = machine();
+    if (err == 0 && entry && m.run_log().wants_crcs()) {
+        m.run_log().created(entry, *handle);
+        m.files().count_writes(*handle);
+    }
+    return err;
 }
 uint16_t dos_open(const char* path, uint8_t mode, dos_handle* handle) {
     if ((mode & 3) == DOS_OPEN_READ) return files().open(path, mode, handle);
@@ -102,7 +114,16 @@ uint16_t dos_open(const char* path, uint8_t mode, dos_handle* handle) {
         return f.open(found[0], r[0], mode, handle);
     });
 }
-uint16_t dos_close(dos_handle handle) { return files().close(handle); }
+uint16_t dos_close(dos_handle handle) {
+    kt::DosFiles& f = files();
+    kt::RunLog& log = machine().run_log();
+    if (log.counts(handle)) {
+        uint32_t bytes = 0, crc = 0;
+        bool counted = f.counted_writes(handle, bytes, crc);
+        log.closing(handle, counted, bytes, crc);
+    }
+    return f.close(handle);
+}
 uint16_t dos_read(dos_handle handle, void* buffer, uint16_t count, uint16_t* done) {
     return files().read(handle, buffer, count, done);
 }

@@ -88,6 +88,21 @@ RunLog::Entry* RunLog::before(uint16_t found, const ResolvedPath& r) {
     return &entries_.try_emplace(key_, Entry{r.exists, false}).first->second;
 }
 
+void RunLog::created(Entry* e, int handle) {
+    if (!e || handle < 0 || static_cast<size_t>(handle) >= counting_.size()) return;
+    e->changed_since_create = false;
+    counting_[handle] = e;
+}
+
+void RunLog::closing(int handle, bool counted, uint32_t bytes, uint32_t crc) {
+    if (!counts(handle)) return;
+    Entry* e = counting_[handle];
+    counting_[handle] = nullptr;
+    e->crc_known = counted && !e->changed_since_create;
+    e->size = bytes;
+    e->crc = crc;
+}
+
 void RunLog::write(std::ostream& report) const {
     // The host's changes are taken once for the whole list, and the entries
     // of one folder, next to each other in path order, find it walked once.
@@ -117,7 +132,9 @@ void RunLog::write(std::ostream& report) const {
             report << "\\\n";
         } else {
             report << " " << r.entry.size << "\n";
-            if (file_crc(drives_.fs(), r.folder->get(), r.name, crc)) {
+            bool known = e.crc_known && e.size == r.entry.size;
+            if (known) crc = e.crc;
+            if (known || file_crc(drives_.fs(), r.folder->get(), r.name, crc)) {
                 char hex[9];
                 std::snprintf(hex, sizeof hex, "%08X", static_cast<unsigned>(crc));
                 crcs += "crc=" + key + " " + hex + "\n";
