@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/backend/letterbox.h"
-#include "platform/machine/pit_clock.h"
+#include "platform/backend/pit_clock.h"
 
 using namespace kt;
 

@@ -1,7 +1,7 @@
 // The seam between the virtual PC and the host: a back end supplies time,
 // input and (optionally) a picture. The headless back end is the default and a
 // full citizen; the SDL window is another. Only the factory in
-// backend_factory.cpp chooses between them.
+// startup/backend_choice.cpp chooses between them.
 #pragma once
 
 #include <cstdint>
@@ -107,15 +107,5 @@ public:
     // The program is about to end with `code`.
     virtual void shutdown(MachineInput& in, int code) = 0;
 };
-
-// Chosen from KT_BACKEND ("headless" or "sdl"); see README. A headless
-// input script may name the program's screens (DosProgramAbout). Throws
-// std::runtime_error for a run nobody could answer: headless by default
-// (no display) and no script.
-std::unique_ptr<Backend> make_backend(const DosProgramAbout& program);
-
-// --help's account of KT_BACKEND: the back ends of this build and which one
-// a run gets by default.
-std::string backend_help();
 
 }  // namespace kt

@@ -1,6 +1,6 @@
 #include "platform/backend/backend_window.h"
 
-#include "platform/machine/pit_clock.h"
+#include "platform/backend/pit_clock.h"
 
 namespace kt {
 

@@ -1,8 +1,8 @@
 // The POSIX host's settings: the home folder as C:, the program's folder as
 // the CD, the country from the locale variables.
 #include "platform/dos/country.h"
-#include "platform/host/host_config.h"
 #include "platform/host/host_paths.h"
+#include "platform/startup/host_config.h"
 
 namespace kt {
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/backend/backend_window.h"
-#include "platform/machine/pit_clock.h"
+#include "platform/backend/pit_clock.h"
 #include "platform/sdl/host_input.h"
 #include "platform/sdl/sdl_window.h"
 

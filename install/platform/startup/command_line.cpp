@@ -6,8 +6,9 @@
 
 #include "platform/backend/backend.h"
 #include "platform/backend/keys.h"
-#include "platform/host/host_config.h"
 #include "platform/iso/cd_images.h"
+#include "platform/startup/backend_choice.h"
+#include "platform/startup/host_config.h"
 
 namespace kt {
 namespace {

@@ -6,9 +6,9 @@
 #include <cstdlib>
 
 #include "platform/ascii_case.h"
-#include "platform/host/host_config.h"
 #include "platform/host/host_paths.h"
 #include "platform/iso/cd_images.h"
+#include "platform/startup/host_config.h"
 #include "platform/startup/settings.h"
 
 namespace kt {

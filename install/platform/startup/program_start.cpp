@@ -10,6 +10,7 @@
 #include "platform/host/host_paths.h"
 #include "platform/machine/machine.h"
 #include "platform/pc.h"
+#include "platform/startup/backend_choice.h"
 #include "platform/startup/command_line.h"
 #include "platform/startup/config.h"
 #include "platform/startup/settings.h"

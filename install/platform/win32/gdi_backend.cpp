@@ -6,8 +6,8 @@
 #include <string>
 
 #include "platform/backend/backend_window.h"
+#include "platform/backend/pit_clock.h"
 #include "platform/host/host_paths.h"
-#include "platform/machine/pit_clock.h"
 #include "platform/win32/gdi_input.h"
 #include "platform/win32/gdi_window.h"
 #include "platform/win32/win32.h"

@@ -2,7 +2,7 @@
 // drives, the country from the user's locale.
 #include <cstdlib>
 
-#include "platform/host/host_config.h"
+#include "platform/startup/host_config.h"
 #include "platform/win32/win32.h"
 
 namespace kt {

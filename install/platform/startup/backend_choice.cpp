@@ -2,11 +2,12 @@
 // into this build. KT_BACKEND (or --headless) names one; otherwise the
 // first window whose host can show one opens, unless the input is
 // scripted; headless is always there to fall back on.
+#include "platform/startup/backend_choice.h"
+
 #include <cstdio>
 #include <stdexcept>
 #include <string>
 
-#include "platform/backend/backend.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/startup/settings.h"
 #ifdef KT_HAVE_SDL
