@@ -25,22 +25,12 @@ cleanup() {
 trap cleanup EXIT
 
 failures=0
+. "$(dirname "$0")/../wait_for.sh"
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-# until SECONDS COMMAND...: the command succeeds within SECONDS (tried
-# every 20 ms).
-until_within() {
-    local limit=$1 tries=0
-    shift
-    until "$@"; do
-        [ "$tries" -ge "$((limit * 50))" ] && return 1
-        sleep 0.02
-        tries=$((tries + 1))
-    done
-}
 
 # wait_for_line TEXT SECONDS: TEXT appears as a whole line of the program's output.
-wait_for_line() { until_within "$2" grep -qxF "$1" "$work/out"; }
+wait_for_line() { wait_for "$2" grep -qxF "$1" "$work/out"; }
 
 # pixel X Y: the colour of a window pixel as #RRGGBB.
 pixel() {
@@ -62,7 +52,7 @@ shows() {
 
 # wait_for_first_screen SECONDS: the opening has ended and the first screen
 # is painted (its heading is the program's first line of output).
-wait_for_first_screen() { until_within "$1" grep -q '^== Screen ' "$work/out"; }
+wait_for_first_screen() { wait_for "$1" grep -q '^== Screen ' "$work/out"; }
 
 # cursor_is shown|hidden: what the system cursor is now.
 cursor_is() { [ "$("$x_helper" cursor)" = "$1" ]; }
@@ -83,7 +73,7 @@ timeout 5 xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "
 if [ "$mode" = probe ]; then
     wait_for_line "mouse present" 10 || fail "the probe did not start: $(cat "$work/err")"
     # The picture in 4:3: the top-left quarter red, the rest blue.
-    until_within 5 shows 100 100 "#FF0000" || fail "top-left quarter is $(pixel 100 100), not red"
+    wait_for 5 shows 100 100 "#FF0000" || fail "top-left quarter is $(pixel 100 100), not red"
     shows 639 479 "#FF0000" || fail "last red pixel is $(pixel 639 479)"
     shows 640 480 "#0000FF" || fail "first blue pixel is $(pixel 640 480)"
     shows 1279 959 "#0000FF" || fail "bottom-right is $(pixel 1279 959), not blue"
@@ -133,19 +123,19 @@ CLICKS
     # still land on picture pixels.
     xdotool windowsize "$wid" 800 1000
     has_size() { [ "$(window_size "$wid")" = "$1" ]; }
-    until_within 5 has_size 800x1000 || fail "the window did not become 800x1000: $(window_size "$wid")"
-    until_within 5 shows 10 199 "#000000" || fail "no bar above the picture: $(pixel 10 199)"
+    wait_for 5 has_size 800x1000 || fail "the window did not become 800x1000: $(window_size "$wid")"
+    wait_for 5 shows 10 199 "#000000" || fail "no bar above the picture: $(pixel 10 199)"
     shows 10 200 "#FF0000" || fail "picture does not start below the bar: $(pixel 10 200)"
     shows 799 799 "#0000FF" || fail "picture does not end above the bar: $(pixel 799 799)"
     shows 799 800 "#000000" || fail "no bar below the picture: $(pixel 799 800)"
     # The system cursor is hidden over the picture and shown over the bars.
     xdotool mousemove --window "$wid" 10 100
-    until_within 5 cursor_is shown || fail "no cursor over the bar"
+    wait_for 5 cursor_is shown || fail "no cursor over the bar"
     xdotool mousemove --window "$wid" 200 350 mousedown 1
     wait_for_line "buttons 1 at 160,87" 5 || fail "press in the resized window did not arrive at 160,87"
     xdotool mouseup 1
     wait_for_line "buttons 0 at 160,87" 5 || fail "release in the resized window did not arrive at 160,87"
-    until_within 5 cursor_is hidden || fail "the system cursor shows over the picture"
+    wait_for 5 cursor_is hidden || fail "the system cursor shows over the picture"
 
     xdotool key ctrl+c
     wait_for_line "ctrl-c 1" 5 || fail "Ctrl+C did not reach INT 23h"
@@ -195,7 +185,7 @@ installer-typing)
 esac
 status=
 ended() { ! kill -0 "$app_pid" 2>/dev/null; }
-if until_within 10 ended; then
+if wait_for 10 ended; then
     wait "$app_pid"
     status=$?
     app_pid=

@@ -108,15 +108,17 @@ private:
         return true;
     }
 
-    void file(const ReportEntry& e) {
+    // Reaches the entry as it is now and hands it to `act`, or says why
+    // there is nothing to do: gone already, there before the install, or
+    // refused on the way.
+    template <typename Act>
+    void act_on(const ReportEntry& e, const char* there_before, Act act) {
         kt::ResolvedPath r;
         if (!resolve(e, r))
             return;
         const std::string where = shown(e, &r);
-        if (!e.created) {
-            kept(e, where, "it was there before the install, which overwrote it");
-            return;
-        }
+        if (!e.created)
+            return kept(e, where, there_before);
         try {
             HeldEntry entry(drives_.drive(r.drive)->root, r.parts);
             struct stat st;
@@ -124,61 +126,55 @@ private:
                 ++already_gone_;
                 return;
             }
-            if (!S_ISREG(st.st_mode))
-                return kept(e, where, kind_of(st.st_mode) + " now, where the install made a file");
-            if (static_cast<uint64_t>(st.st_size) != e.size)
-                return kept(e, where,
-                            "changed since the install: " + plural(static_cast<uint64_t>(st.st_size), "byte") +
-                                ", the install left " + std::to_string(e.size));
-            if (!e.has_crc)
-                return kept(e, where, "the report gives no CRC for it, so it cannot be told unchanged");
-            if (uint32_t crc = entry.zip_crc(); crc != e.crc)
-                return kept(e, where, "changed since the install: its CRC is " + hex(crc) + ", the install left " + hex(e.crc));
-            if (!dry_run_)
-                if (int error = entry.remove_file())
-                    return failed(e, where, error);
-            removed(e, where);
+            act(entry, st, where);
         } catch (const FormatError& f) {
             kept(e, where, f.what());
         }
     }
 
+    void file(const ReportEntry& e) {
+        act_on(e, "it was there before the install, which overwrote it",
+               [&](HeldEntry& entry, const struct stat& st, const std::string& where) {
+                   if (!S_ISREG(st.st_mode))
+                       return kept(e, where, kind_of(st.st_mode) + " now, where the install made a file");
+                   if (static_cast<uint64_t>(st.st_size) != e.size)
+                       return kept(e, where,
+                                   "changed since the install: " + plural(static_cast<uint64_t>(st.st_size), "byte") +
+                                       ", the install left " + std::to_string(e.size));
+                   if (!e.has_crc)
+                       return kept(e, where, "the report gives no CRC for it, so it cannot be told unchanged");
+                   if (uint32_t crc = entry.zip_crc(); crc != e.crc)
+                       return kept(e, where,
+                                   "changed since the install: its CRC is " + hex(crc) + ", the install left " + hex(e.crc));
+                   if (!dry_run_)
+                       if (int error = entry.remove_file())
+                           return failed(e, where, error);
+                   removed(e, where);
+               });
+    }
+
     void folder(const ReportEntry& e) {
-        kt::ResolvedPath r;
-        if (!resolve(e, r))
-            return;
-        const std::string where = shown(e, &r);
-        if (!e.created) {
-            kept(e, where, "it was there before the install");
-            return;
-        }
-        try {
-            HeldEntry entry(drives_.drive(r.drive)->root, r.parts);
-            struct stat st;
-            if (!entry.look(st)) {
-                ++already_gone_;
-                return;
-            }
-            if (!S_ISDIR(st.st_mode))
-                return kept(e, where,
-                            (S_ISREG(st.st_mode) ? "a file" : kind_of(st.st_mode)) + " now, where the install made a folder");
-            std::vector<std::string> left;
-            for (const std::string& name : entry.folder_names())
-                if (!gone_paths_.count(where + "/" + name))
-                    left.push_back(name);
-            if (left.empty() && !dry_run_) {
-                int error = entry.remove_folder();
-                if (error == ENOTEMPTY || error == EEXIST)
-                    left = entry.folder_names();
-                else if (error != 0)
-                    return failed(e, where, error);
-            }
-            if (!left.empty())
-                return kept(e, where, "not empty: it holds " + some_of(left));
-            removed(e, where);
-        } catch (const FormatError& f) {
-            kept(e, where, f.what());
-        }
+        act_on(e, "it was there before the install",
+               [&](HeldEntry& entry, const struct stat& st, const std::string& where) {
+                   if (!S_ISDIR(st.st_mode))
+                       return kept(e, where,
+                                   (S_ISREG(st.st_mode) ? "a file" : kind_of(st.st_mode)) +
+                                       " now, where the install made a folder");
+                   std::vector<std::string> left;
+                   for (const std::string& name : entry.folder_names())
+                       if (!gone_paths_.count(where + "/" + name))
+                           left.push_back(name);
+                   if (left.empty() && !dry_run_) {
+                       int error = entry.remove_folder();
+                       if (error == ENOTEMPTY || error == EEXIST)
+                           left = entry.folder_names();
+                       else if (error != 0)
+                           return failed(e, where, error);
+                   }
+                   if (!left.empty())
+                       return kept(e, where, "not empty: it holds " + some_of(left));
+                   removed(e, where);
+               });
     }
 
     static std::string some_of(std::vector<std::string> names) {

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/host/host_fs.h"
 #include "platform/win32/win32.h"
@@ -58,5 +60,18 @@ protected:
     // An open file's own handle; INVALID_HANDLE_VALUE for anything else.
     virtual HANDLE file_of(HostHandle handle) const = 0;
 };
+
+// Puts an open entry into the first free slot of a kind's table: its index
+// is the handle the shared code holds.
+template <typename Open>
+HostHandle add_open(std::vector<std::unique_ptr<Open>>& table, Open o) {
+    for (size_t i = 0; i < table.size(); ++i)
+        if (!table[i]) {
+            table[i] = std::make_unique<Open>(std::move(o));
+            return static_cast<HostHandle>(i);
+        }
+    table.push_back(std::make_unique<Open>(std::move(o)));
+    return static_cast<HostHandle>(table.size() - 1);
+}
 
 }  // namespace kt::win32

@@ -276,15 +276,7 @@ private:
         return o ? o->file : INVALID_HANDLE_VALUE;
     }
 
-    HostHandle add(Open o) {
-        for (size_t i = 0; i < open_.size(); ++i)
-            if (!open_[i]) {
-                open_[i] = std::make_unique<Open>(std::move(o));
-                return static_cast<HostHandle>(i);
-            }
-        open_.push_back(std::make_unique<Open>(std::move(o)));
-        return static_cast<HostHandle>(open_.size() - 1);
-    }
+    HostHandle add(Open o) { return add_open(open_, std::move(o)); }
 
     const Open* open_at(HostHandle h) const {
         if (h < 0 || static_cast<size_t>(h) >= open_.size() || !open_[static_cast<size_t>(h)]) return nullptr;

@@ -194,15 +194,7 @@ public:
 private:
     HANDLE file_of(HostHandle h) const override { return at(h).file; }
 
-    HostHandle add(Open o) {
-        for (size_t i = 0; i < open_.size(); ++i)
-            if (!open_[i]) {
-                open_[i] = std::make_unique<Open>(std::move(o));
-                return static_cast<HostHandle>(i);
-            }
-        open_.push_back(std::make_unique<Open>(std::move(o)));
-        return static_cast<HostHandle>(open_.size() - 1);
-    }
+    HostHandle add(Open o) { return add_open(open_, std::move(o)); }
 
     const Open& at(HostHandle h) const {
         static const Open none{true, "\\\\?\\none", INVALID_HANDLE_VALUE};

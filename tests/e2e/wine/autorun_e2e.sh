@@ -7,18 +7,10 @@
 set -u
 wine_run=$1 state=$2 autorun=$3 probe=$4 look=$5 work=$6 screenshot=$7
 
+. "$(dirname "$0")/../../wait_for.sh"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 step() { echo "--- $*"; }
 
-# Waits up to $1 seconds for the command in the remaining arguments.
-wait_for() {
-    local limit=$1; shift
-    local waited=0
-    until "$@"; do
-        [ "$waited" -ge "$((limit * 5))" ] && return 1
-        sleep 0.2; waited=$((waited + 1))
-    done
-}
 
 rm -rf "$work"
 cd_dir="$work/kt cd"

@@ -16,17 +16,9 @@ build=$1 host=$2 work=$3 shots=$4
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../../.." && pwd)
 
+. "$(dirname "$0")/../../wait_for.sh"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 step() { echo "--- $*"; }
-wait_for() {  # wait_for SECONDS COMMAND...
-    local limit=$1 waited=0
-    shift
-    until "$@"; do
-        [ "$waited" -ge "$((limit * 10))" ] && return 1
-        sleep 0.1
-        waited=$((waited + 1))
-    done
-}
 
 export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 cd_dir="$work/cd"

@@ -8,16 +8,8 @@
 set -u
 program=$1 work=$2 shot=$3
 
+. "$(dirname "$0")/../../wait_for.sh"
 fail() { echo "FAIL: $*" >&2; exit 1; }
-wait_for() {  # wait_for SECONDS COMMAND...
-    local limit=$1 waited=0
-    shift
-    until "$@"; do
-        [ "$waited" -ge "$((limit * 5))" ] && return 1
-        sleep 0.2
-        waited=$((waited + 1))
-    done
-}
 
 export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 xvfb_pid=
