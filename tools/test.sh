@@ -10,7 +10,8 @@ jobs=$(nproc)
 passed=0
 failed=0
 log=$(mktemp)
-trap 'rm -f "$log"' EXIT
+beside_log=$(mktemp)
+trap 'rm -f "$log" "$beside_log"' EXIT
 
 # One check that is not a ctest test: its command's status counts once.
 check() {
@@ -33,8 +34,11 @@ run() {
   [ -d "$dir" ] || return 0
   echo "=== tests in $dir"
   (cd "$dir" && ctest --output-on-failure -j"$jobs" "$@") 2>&1 | tee "$log" || true
+  count_tests "$log"
+}
+count_tests() {
   local summary
-  summary=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -1 || true)
+  summary=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$1" | tail -1 || true)
   if [ -z "$summary" ]; then
     failed=$((failed + 1))
     return
@@ -44,6 +48,23 @@ run() {
   total=$(sed -E 's/.*out of ([0-9]+).*/\1/' <<<"$summary")
   passed=$((passed + total - bad))
   failed=$((failed + bad))
+}
+
+# A build's ctest run beside the runs after it, whose output and count come
+# at end_beside.
+beside_dir="" beside_pid=""
+run_beside() {
+  [ -d "$1" ] || return 0
+  beside_dir=$1
+  (cd "$1" && ctest --output-on-failure -j"$jobs") >"$beside_log" 2>&1 &
+  beside_pid=$!
+}
+end_beside() {
+  [ -n "$beside_pid" ] || return 0
+  wait "$beside_pid" || true
+  echo "=== tests in $beside_dir"
+  cat "$beside_log"
+  count_tests "$beside_log"
 }
 
 # One code style: unformatted C++ fails the run.
@@ -105,8 +126,11 @@ type_built() {
 check "code format" format_clean
 run build
 run build-asan
-run build-win
+# The Windows programs' tests mostly wait for Wine and its display: they run
+# beside the fuzz runs, which keep the cores busy.
+run_beside build-win
 run build-fuzz -L fuzz
+end_beside
 build_types
 for pair in "${type_pairs[@]}"; do
   check "build type ${pair#*:} with ${pair%%:*}" type_built "${pair%%:*}" "${pair#*:}"
