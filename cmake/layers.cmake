@@ -38,10 +38,10 @@ function(kt_layer_public target name)
 endfunction()
 
 # The layers, from the bottom. The platform shows the installer its services
-# (pc.h) and the one ASCII upper-casing, nothing else; the tools also read
+# (pc.h), the one ASCII upper-casing and the one CRC-32, nothing else; the tools also read
 # CDs by its DOS rules and take the DAC's colour levels.
-kt_layer_roots(platform platform PUBLIC pc.h ascii_case.h)
-kt_layer_roots(platform_tools platform PUBLIC pc.h ascii_case.h dos/cp437.h dos/disk_space.h dos/dos_console.h
+kt_layer_roots(platform platform PUBLIC pc.h ascii_case.h crc32.h)
+kt_layer_roots(platform_tools platform PUBLIC pc.h ascii_case.h crc32.h dos/cp437.h dos/disk_space.h dos/dos_console.h
                dos/dos_files.h dos/dos_handles.h dos/dos_names.h dos/dos_path_calls.h dos/dos_search.h dos/drives.h
                host/host_fs.h iso/cd_images.h vga/dac_level.h)
 kt_layer_roots(spine spine PUBLIC build.h fatal_error.h message_numbers.h screen_note.h screen_numbers.h state.h text.h)

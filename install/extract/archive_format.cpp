@@ -1,12 +1,5 @@
 #include "extract/archive_format.h"
 
-#if defined(KT_HAVE_ISAL) && !defined(KT_DECODE_ZLIB)
-#include <isa-l/crc.h>
-#define KT_CRC_ISAL 1
-#else
-#include <zlib.h>
-#endif
-
 #include <bit>
 #include <cstring>
 
@@ -121,19 +114,6 @@ uint32_t crc32_by_table(const uint32_t table[256], const uint8_t* bytes, uint32_
     for (uint32_t i = 0; i < length; ++i)
         crc = table[(crc ^ bytes[i]) & 0xFF] ^ (crc >> 8);
     return crc;
-}
-
-// The libraries invert the running value on the way in and out; undoing both
-// gives the archive's CRC. Their folding routines are many times faster than
-// the table, ISA-L's again several times faster than zlib's.
-uint32_t crc32_update(const uint8_t* bytes, uint32_t length, uint32_t crc) {
-    if (length == 0)
-        return crc;  // zlib answers a null buffer with its initial value
-#ifdef KT_CRC_ISAL
-    return crc32_gzip_refl(crc ^ 0xFFFFFFFFu, bytes, length) ^ 0xFFFFFFFFu;
-#else
-    return static_cast<uint32_t>(::crc32(crc ^ 0xFFFFFFFFu, bytes, length)) ^ 0xFFFFFFFFu;
-#endif
 }
 
 // Eight bytes at a time where the host keeps them little-end first: byte-wise

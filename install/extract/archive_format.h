@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "platform/crc32.h"  // crc32_update
+
 inline constexpr uint32_t ARCHIVE_HEADER_SIZE = 12;
 inline constexpr uint32_t ENTRY_HEAD_SIZE = 8;  // size, crc
 inline constexpr int OUTPUT_PATH_MAX = 79;      // characters, without the NUL
@@ -68,7 +70,6 @@ bool name_is_filtered(const char* name);
 
 void build_crc_table(uint32_t table[256]);
 uint32_t crc32_by_table(const uint32_t table[256], const uint8_t* bytes, uint32_t length, uint32_t crc);
-uint32_t crc32_update(const uint8_t* bytes, uint32_t length, uint32_t crc);
 
 // ----------------------------------------------------------- running sum
 // Stored bytes s0, s1, ... become s0, s0+s1, ... (mod 256) when written.

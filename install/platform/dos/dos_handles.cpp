@@ -1,9 +1,9 @@
 #include "platform/dos/dos_handles.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <cstring>
+
+#include "platform/crc32.h"
 
 namespace kt {
 
@@ -124,7 +124,7 @@ uint16_t DosHandles::write_file(Handle& h, const uint8_t* in, uint16_t count, ui
     if (err != HostError::None && err != HostError::NoSpace && put == 0) return DOSERR_ACCESS_DENIED;
     space_.spent(h.drive, put);
     if (h.counting && put != 0) {
-        h.crc = static_cast<uint32_t>(crc32(h.crc, in, static_cast<uInt>(put)));
+        h.crc = ~crc32_update(in, static_cast<uint32_t>(put), ~h.crc);
         h.counted += static_cast<uint32_t>(put);
     }
     if (done) *done = static_cast<uint16_t>(put);
@@ -153,7 +153,7 @@ void DosHandles::count_writes(dos_handle handle) {
     if (Handle* h = open_handle(handle); h && h->kind == Handle::File) {
         h->counting = true;
         h->counted = 0;
-        h->crc = static_cast<uint32_t>(crc32(0L, Z_NULL, 0));
+        h->crc = 0;
     }
 }
 

@@ -1,7 +1,5 @@
 #include "platform/machine/run_log.h"
 
-#include <zlib.h>
-
 #include <cstdio>
 #include <set>
 #include <stdexcept>
@@ -9,6 +7,7 @@
 #include <vector>
 
 #include "platform/ascii_case.h"
+#include "platform/crc32.h"
 #include "platform/dos/drives.h"
 #include "platform/host/host_paths.h"
 
@@ -62,15 +61,15 @@ bool file_crc(HostFs& fs, HostHandle folder, const std::string& name, uint32_t& 
     HostHandle file = NO_HOST_HANDLE;
     if (fs.open_file(folder, name, HostAccess::Read, file) != HostError::None) return false;
     OpenHandle open(fs, file);
-    uLong sum = crc32(0L, Z_NULL, 0);
+    uint32_t sum = ~0u;
     std::vector<unsigned char> block(65536);
     for (;;) {
         size_t done = 0;
         if (fs.read(file, block.data(), block.size(), done) != HostError::None) return false;
         if (done == 0) break;
-        sum = crc32(sum, block.data(), static_cast<uInt>(done));
+        sum = crc32_update(block.data(), static_cast<uint32_t>(done), sum);
     }
-    crc = static_cast<uint32_t>(sum);
+    crc = ~sum;
     return true;
 }
 
