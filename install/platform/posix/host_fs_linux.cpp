@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string_view>
 #include <unordered_map>
 
@@ -142,7 +143,8 @@ public:
 
 private:
     static constexpr uint32_t WATCHED =
-        IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ATTRIB | IN_MODIFY | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+        IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ATTRIB | IN_MODIFY | IN_CLOSE_WRITE | IN_DELETE_SELF |
+        IN_MOVE_SELF | IN_ONLYDIR;
     int fd_ = -2;  // -2 until first used, -1 without notices
     std::unordered_map<int, int> refs_;
 };
@@ -156,6 +158,10 @@ struct FoldHash {
         for (char c : name) h = (h ^ static_cast<unsigned char>(ascii_upper(c))) * 1099511628211ull;
         return static_cast<size_t>(h);
     }
+};
+struct ExactHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
 };
 struct SameFold {
     using is_transparent = void;
@@ -181,6 +187,39 @@ public:
         return f && f->folds.find(std::string_view(name)) == f->folds.end();
     }
 
+    // The file `fd` just made as `name` in the folder, if its list is kept.
+    void made(dev_t dev, ino_t ino, const std::string& name, int fd) {
+        Folder* f = kept(dev, ino);
+        if (!f) return;
+        f->made.insert_or_assign(name, Made{fd});
+        open_.push_back(Open{dev, ino, fd, name});
+    }
+
+    void closing(int fd) {
+        for (size_t at = 0; at < open_.size(); ++at)
+            if (open_[at].fd == fd) {
+                if (Folder* f = kept(open_[at].dev, open_[at].ino))
+                    if (auto m = f->made.find(open_[at].name); m != f->made.end() && m->second.fd == fd)
+                        m->second.closed = true;
+                open_.erase(open_.begin() + static_cast<std::ptrdiff_t>(at));
+                return;
+            }
+    }
+
+    // Another handle may write what the maker wrote: notices could not tell
+    // its writes and close from the maker's.
+    void opened_for_writing(dev_t dev, ino_t ino, const std::string& name) {
+        if (Folder* f = kept(dev, ino))
+            if (auto m = f->made.find(name); m != f->made.end()) m->second.state = Made::Changed;
+    }
+
+    bool left_as_closed(dev_t dev, ino_t ino, const std::string& name) {
+        const Folder* f = kept(dev, ino);
+        if (!f) return false;
+        auto m = f->made.find(name);
+        return m != f->made.end() && m->second.state == Made::Closed;
+    }
+
     void notice(const inotify_event& e) {
         size_t at = 0;
         while (at < folders_.size() && folders_[at].watch != e.wd) ++at;
@@ -189,9 +228,12 @@ public:
             drop(at);
             return;
         }
-        if (e.len == 0 || (e.mask & (IN_ATTRIB | IN_MODIFY))) return;  // no name comes or goes
+        if (e.len == 0) return;
         Folder& f = folders_[at];
         const std::string_view name(e.name);  // the kernel pads it with NULs
+        if (!f.made.empty())
+            if (auto m = f.made.find(name); m != f.made.end()) m->second.follow(e.mask);
+        if (e.mask & (IN_ATTRIB | IN_MODIFY | IN_CLOSE_WRITE)) return;  // no name comes or goes
         const bool added = e.mask & (IN_CREATE | IN_MOVED_TO);
         auto spellings = f.folds.find(name);
         const bool held = spellings != f.folds.end() &&
@@ -218,6 +260,38 @@ public:
     }
 
 private:
+    // A file made in a kept folder, followed through its notices: its own
+    // creation, its writes and its close come in that order, each written
+    // before the close that ends them; anything else, or anything after
+    // the close, means it may hold other bytes now. Writes and a close of
+    // another program's handle while the maker's is open may look like the
+    // maker's own (the kernel merges notices alike that come one after
+    // another): that program is not told apart.
+    struct Made {
+        enum State : uint8_t { Making,
+                               Writing,
+                               Closed,
+                               Changed };
+        int fd;
+        State state = Making;
+        bool closed = false;  // the maker's handle is closed
+        void follow(uint32_t mask) {
+            if (state == Making && (mask & IN_CREATE))
+                state = Writing;
+            else if (state == Writing && (mask & IN_MODIFY))
+                return;
+            else if (state == Writing && (mask & IN_CLOSE_WRITE) && closed)
+                state = Closed;  // another writer's close before it would come twice
+            else
+                state = Changed;
+        }
+    };
+    struct Open {
+        dev_t dev;
+        ino_t ino;
+        int fd;
+        std::string name;
+    };
     struct Folder {
         dev_t dev;
         ino_t ino;
@@ -228,6 +302,8 @@ private:
         // question needs no walk through the names, and no key of its own.
         // With one, the key is the only spelling.
         std::unordered_map<std::string, uint32_t, FoldHash, SameFold> folds;
+        // Files made here since the list was read, by their exact names.
+        std::unordered_map<std::string, Made, ExactHash, std::equal_to<>> made;
     };
     static constexpr size_t FOLDERS_KEPT = 128;
 
@@ -261,7 +337,7 @@ private:
                                            [](const Folder& a, const Folder& b) { return a.used < b.used; });
             drop(static_cast<size_t>(oldest - folders_.begin()));
         }
-        Folder f{dev, ino, watch, ++clock_, std::move(scratch_), {}};
+        Folder f{dev, ino, watch, ++clock_, std::move(scratch_), {}, {}};
         scratch_.clear();
         f.folds.reserve(f.names.size());
         for (const std::string& name : f.names) ++f.folds.try_emplace(name, 0).first->second;
@@ -278,6 +354,7 @@ private:
     uint64_t clock_ = 0;
     std::vector<Folder> folders_;
     std::vector<std::string> scratch_;  // the answer for a folder not kept
+    std::vector<Open> open_;            // files made() and not yet closed
 };
 
 // Folders opened by name and kept open between calls, so that a path the
@@ -355,6 +432,7 @@ public:
     }
 
     void notice(const inotify_event& e) {
+        if (e.mask & IN_CLOSE_WRITE) return;  // only files are written
         if (e.mask & (IN_ATTRIB | IN_MODIFY)) {
             // A kept folder's own times or mode set (setting only the
             // modification time is told as a modification): its status is
@@ -418,6 +496,14 @@ public:
     bool identity(int fd, dev_t& dev, ino_t& ino) const override { return kept_.identity(fd, dev, ino); }
     bool status(int fd, struct stat& st) const override { return kept_.status(fd, st); }
     void restat(int fd, const struct stat& st) override { kept_.restat(fd, st); }
+    void made(dev_t dev, ino_t ino, const std::string& name, int fd) override { names_.made(dev, ino, name, fd); }
+    void closing(int fd) override { names_.closing(fd); }
+    void opened_for_writing(dev_t dev, ino_t ino, const std::string& name) override {
+        names_.opened_for_writing(dev, ino, name);
+    }
+    bool left_as_closed(dev_t dev, ino_t ino, const std::string& name) override {
+        return names_.left_as_closed(dev, ino, name);
+    }
 
     void take_changes() override {
         bool complete = notices_.take([this](const inotify_event& e) {
