@@ -191,14 +191,17 @@ public:
     void made(dev_t dev, ino_t ino, const std::string& name, int fd) {
         Folder* f = kept(dev, ino);
         if (!f) return;
-        f->made.insert_or_assign(name, Made{fd});
+        Made& m = f->made.insert_or_assign(name, Made{fd}).first->second;
         open_.push_back(Open{dev, ino, fd, name});
+        last_ = Last{f->watch, name, &m};
     }
 
     void closing(int fd) {
+        const bool last = last_.made && last_.made->fd == fd;
+        if (last) last_.made->closed = true;
         for (size_t at = 0; at < open_.size(); ++at)
             if (open_[at].fd == fd) {
-                if (Folder* f = kept(open_[at].dev, open_[at].ino))
+                if (Folder* f = last ? nullptr : kept(open_[at].dev, open_[at].ino))
                     if (auto m = f->made.find(open_[at].name); m != f->made.end() && m->second.fd == fd)
                         m->second.closed = true;
                 open_.erase(open_.begin() + static_cast<std::ptrdiff_t>(at));
@@ -231,7 +234,9 @@ public:
         if (e.len == 0) return;
         Folder& f = folders_[at];
         const std::string_view name(e.name);  // the kernel pads it with NULs
-        if (!f.made.empty())
+        if (last_.made && last_.watch == e.wd && last_.name == name)
+            last_.made->follow(e.mask);
+        else if (!f.made.empty())
             if (auto m = f.made.find(name); m != f.made.end()) m->second.follow(e.mask);
         if (e.mask & (IN_ATTRIB | IN_MODIFY | IN_CLOSE_WRITE)) return;  // no name comes or goes
         const bool added = e.mask & (IN_CREATE | IN_MOVED_TO);
@@ -346,15 +351,24 @@ private:
     }
 
     void drop(size_t at) {
+        if (last_.watch == folders_[at].watch) last_ = Last{};
         notices_.unwatch(folders_[at].watch);
         folders_.erase(folders_.begin() + static_cast<std::ptrdiff_t>(at));
     }
+
+    // The file made last: its notices, one after another, need no lookup.
+    struct Last {
+        int watch = -1;
+        std::string name;
+        Made* made = nullptr;  // in its folder's `made`, which only drop() erases
+    };
 
     Notices& notices_;
     uint64_t clock_ = 0;
     std::vector<Folder> folders_;
     std::vector<std::string> scratch_;  // the answer for a folder not kept
     std::vector<Open> open_;            // files made() and not yet closed
+    Last last_;
 };
 
 // Folders opened by name and kept open between calls, so that a path the
