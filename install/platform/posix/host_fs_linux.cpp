@@ -14,7 +14,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <string_view>
 #include <unordered_map>
 
@@ -159,10 +158,6 @@ struct FoldHash {
         return static_cast<size_t>(h);
     }
 };
-struct ExactHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
-};
 struct SameFold {
     using is_transparent = void;
     bool operator()(std::string_view a, std::string_view b) const { return same_dos_name(a, b); }
@@ -187,23 +182,32 @@ public:
         return f && f->folds.find(std::string_view(name)) == f->folds.end();
     }
 
-    // The file `fd` just made as `name` in the folder, if its list is kept.
+    // The file `fd` just made as `name` in the folder, if its list is kept:
+    // the name is listed now (its notice will find it so) and followed.
     void made(dev_t dev, ino_t ino, const std::string& name, int fd) {
         Folder* f = kept(dev, ino);
         if (!f) return;
-        Made& m = f->made.insert_or_assign(name, Made{fd}).first->second;
+        auto [at, listed] = f->folds.try_emplace(name);
+        if (!listed) return;  // another spelling is listed: its notice drops the list
+        f->names.push_back(name);
+        at->second.spellings = 1;
+        // One maker at a time: the close of an earlier one, still open on a
+        // file of that name since removed, is no close of this one.
+        for (const Open& o : open_)
+            if (o.dev == dev && o.ino == ino && o.name == name) return;
+        at->second.made = Made{Made::Making, false};
+        f->follows = true;
         open_.push_back(Open{dev, ino, fd, name});
-        last_ = Last{f->watch, name, &m};
+        last_ = Last{f->watch, fd, name, &at->second.made};
     }
 
     void closing(int fd) {
-        const bool last = last_.made && last_.made->fd == fd;
+        const bool last = last_.made && last_.fd == fd;
         if (last) last_.made->closed = true;
         for (size_t at = 0; at < open_.size(); ++at)
             if (open_[at].fd == fd) {
                 if (Folder* f = last ? nullptr : kept(open_[at].dev, open_[at].ino))
-                    if (auto m = f->made.find(open_[at].name); m != f->made.end() && m->second.fd == fd)
-                        m->second.closed = true;
+                    if (Made* m = followed(*f, open_[at].name)) m->closed = true;
                 open_.erase(open_.begin() + static_cast<std::ptrdiff_t>(at));
                 return;
             }
@@ -213,14 +217,13 @@ public:
     // its writes and close from the maker's.
     void opened_for_writing(dev_t dev, ino_t ino, const std::string& name) {
         if (Folder* f = kept(dev, ino))
-            if (auto m = f->made.find(name); m != f->made.end()) m->second.state = Made::Changed;
+            if (Made* m = followed(*f, name)) m->state = Made::Changed;
     }
 
     bool left_as_closed(dev_t dev, ino_t ino, const std::string& name) {
-        const Folder* f = kept(dev, ino);
-        if (!f) return false;
-        auto m = f->made.find(name);
-        return m != f->made.end() && m->second.state == Made::Closed;
+        Folder* f = kept(dev, ino);
+        const Made* m = f ? followed(*f, name) : nullptr;
+        return m && m->state == Made::Closed;
     }
 
     void notice(const inotify_event& e) {
@@ -236,26 +239,27 @@ public:
         const std::string_view name(e.name);  // the kernel pads it with NULs
         if (last_.made && last_.watch == e.wd && last_.name == name)
             last_.made->follow(e.mask);
-        else if (!f.made.empty())
-            if (auto m = f.made.find(name); m != f.made.end()) m->second.follow(e.mask);
+        else if (Made* m = f.follows ? followed(f, name) : nullptr)
+            m->follow(e.mask);
         if (e.mask & (IN_ATTRIB | IN_MODIFY | IN_CLOSE_WRITE)) return;  // no name comes or goes
         const bool added = e.mask & (IN_CREATE | IN_MOVED_TO);
         auto spellings = f.folds.find(name);
         const bool held = spellings != f.folds.end() &&
-                          (spellings->second == 1 ? spellings->first == name
-                                                  : std::find(f.names.begin(), f.names.end(), name) != f.names.end());
+                          (spellings->second.spellings == 1 ? spellings->first == name
+                                                            : std::find(f.names.begin(), f.names.end(), name) != f.names.end());
         if (added == held) return;  // already known either way
         // Another spelling of the same name: which one a scan meets first is
         // the folder's business, so read it again.
-        if (spellings != f.folds.end() && (added || spellings->second > 1)) {
+        if (spellings != f.folds.end() && (added || spellings->second.spellings > 1)) {
             drop(at);
             return;
         }
         if (added) {
             f.names.emplace_back(name);
-            f.folds.emplace(name, 1);
+            f.folds.try_emplace(std::string(name)).first->second.spellings = 1;
         } else {
             f.names.erase(std::find(f.names.begin(), f.names.end(), name));
+            if (last_.made == &spellings->second.made) last_ = Last{};
             f.folds.erase(spellings);
         }
     }
@@ -273,15 +277,17 @@ private:
     // maker's own (the kernel merges notices alike that come one after
     // another): that program is not told apart.
     struct Made {
-        enum State : uint8_t { Making,
+        enum State : uint8_t { None,  // not followed
+                               Making,
                                Writing,
                                Closed,
                                Changed };
-        int fd;
-        State state = Making;
+        State state = None;
         bool closed = false;  // the maker's handle is closed
         void follow(uint32_t mask) {
-            if (state == Making && (mask & IN_CREATE))
+            if (state == None)
+                return;
+            else if (state == Making && (mask & IN_CREATE))
                 state = Writing;
             else if (state == Writing && (mask & IN_MODIFY))
                 return;
@@ -305,12 +311,23 @@ private:
         std::vector<std::string> names;
         // How many of the names fold alike, under the first of them: a
         // question needs no walk through the names, and no key of its own.
-        // With one, the key is the only spelling.
-        std::unordered_map<std::string, uint32_t, FoldHash, SameFold> folds;
-        // Files made here since the list was read, by their exact names.
-        std::unordered_map<std::string, Made, ExactHash, std::equal_to<>> made;
+        // With one, the key is the only spelling, and a file made here
+        // under it is followed.
+        struct Fold {
+            uint32_t spellings = 0;
+            Made made;
+        };
+        std::unordered_map<std::string, Fold, FoldHash, SameFold> folds;
+        bool follows = false;  // some file made here is followed
     };
     static constexpr size_t FOLDERS_KEPT = 128;
+
+    // The record of the file made as exactly `name`, if it is followed.
+    static Made* followed(Folder& f, std::string_view name) {
+        auto at = f.folds.find(name);
+        if (at == f.folds.end() || at->second.made.state == Made::None || at->first != name) return nullptr;
+        return &at->second.made;
+    }
 
     Folder* kept(dev_t dev, ino_t ino) {
         for (Folder& f : folders_)
@@ -342,10 +359,10 @@ private:
                                            [](const Folder& a, const Folder& b) { return a.used < b.used; });
             drop(static_cast<size_t>(oldest - folders_.begin()));
         }
-        Folder f{dev, ino, watch, ++clock_, std::move(scratch_), {}, {}};
+        Folder f{dev, ino, watch, ++clock_, std::move(scratch_), {}, false};
         scratch_.clear();
         f.folds.reserve(f.names.size());
-        for (const std::string& name : f.names) ++f.folds.try_emplace(name, 0).first->second;
+        for (const std::string& name : f.names) ++f.folds.try_emplace(name).first->second.spellings;
         folders_.push_back(std::move(f));
         return &folders_.back().names;
     }
@@ -358,9 +375,9 @@ private:
 
     // The file made last: its notices, one after another, need no lookup.
     struct Last {
-        int watch = -1;
+        int watch = -1, fd = -1;
         std::string name;
-        Made* made = nullptr;  // in its folder's `made`, which only drop() erases
+        Made* made = nullptr;  // in its folder's `folds`
     };
 
     Notices& notices_;
