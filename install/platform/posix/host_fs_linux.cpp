@@ -237,12 +237,14 @@ public:
         if (e.len == 0) return;
         Folder& f = folders_[at];
         const std::string_view name(e.name);  // the kernel pads it with NULs
-        if (last_.made && last_.watch == e.wd && last_.name == name)
-            last_.made->follow(e.mask);
-        else if (Made* m = f.follows ? followed(f, name) : nullptr)
-            m->follow(e.mask);
-        if (e.mask & (IN_ATTRIB | IN_MODIFY | IN_CLOSE_WRITE)) return;  // no name comes or goes
         const bool added = e.mask & (IN_CREATE | IN_MOVED_TO);
+        if (last_.made && last_.watch == e.wd && last_.name == name) {
+            last_.made->follow(e.mask);
+            if (added) return;  // listed as made, in its one spelling
+        } else if (Made* m = f.follows ? followed(f, name) : nullptr) {
+            m->follow(e.mask);
+        }
+        if (e.mask & (IN_ATTRIB | IN_MODIFY | IN_CLOSE_WRITE)) return;  // no name comes or goes
         auto spellings = f.folds.find(name);
         const bool held = spellings != f.folds.end() &&
                           (spellings->second.spellings == 1 ? spellings->first == name
