@@ -68,10 +68,38 @@ const KindOf mixed_kinds[] = {{"TEXT", ".TXT", 15, fill_text},
                               {"SOUND", ".VOC", 20, fill_sound},
                               {"MOVIES", ".ANM", 25, fill_movie}};
 const KindOf game_kinds[] = {{"TEXT", ".TXT", 35, fill_game_text},
-                             {"PROGRAM", ".OVL", 35, fill_machine_code},
+                             {"CODE", ".OVL", 35, fill_machine_code},
                              {"GFX", ".PCK", 15, fill_packed_picture},
                              {"DATA", ".PAK", 10, fill_packed_archive},
                              {"SOUND", ".VOC", 5, fill_sound}};
+
+// File names are numbers in base 36, as short as the count allows, so that
+// a payload of about 30,000 small files keeps its archive's directory
+// within cmptool's 640 KiB. A number that spells a DOS device is passed by.
+bool device_name(const std::string& name) {
+    static const char* const devices[] = {"CON", "AUX", "NUL", "PRN"};
+    for (const char* d : devices)
+        if (name == d) return true;
+    return name.size() == 4 && (name.compare(0, 3, "COM") == 0 || name.compare(0, 3, "LPT") == 0) && name[3] >= '1' &&
+           name[3] <= '9';
+}
+
+struct FileNames {
+    explicit FileNames(int files) {
+        // Room for the numbers passed by, too.
+        for (long n = 36; n < files + 32; n *= 36) ++digits;
+    }
+    std::string next() {
+        for (;;) {
+            std::string name(static_cast<size_t>(digits), '0');
+            long n = number++;
+            for (int d = digits; d-- > 0; n /= 36) name[static_cast<size_t>(d)] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"[n % 36];
+            if (!device_name(name)) return name;
+        }
+    }
+    int digits = 1;
+    long number = 0;
+};
 
 }  // namespace
 
@@ -89,6 +117,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     Rng r{0x9E3779B9u};
+    FileNames names(files);
     std::vector<uint8_t> bytes;
     int made = 0;
     for (int k = 0; k < KINDS; ++k) {
@@ -111,9 +140,7 @@ int main(int argc, char** argv) {
             left -= size;
             bytes.resize(size);
             kinds[k].fill(r, bytes);
-            char name[32];
-            std::snprintf(name, sizeof name, "F%04d%s", made + i, kinds[k].extension);
-            std::ofstream(out / kinds[k].folder / name, std::ios::binary)
+            std::ofstream(out / kinds[k].folder / (names.next() + kinds[k].extension), std::ios::binary)
                 .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         }
         made += kind_files;

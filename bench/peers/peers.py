@@ -15,7 +15,7 @@ met or MISSED (exit status 3 when one is missed).
 
 The payloads (make_payload): "game", the kinds of file a game ships, in
 rows of 10 MiB in 400 files, 40 MiB in 5000, 80 MiB in 400, 160 MiB in 1000
-and 25 MiB in 25000 small files (about as many as the
+and 30 MiB in 30000 small files (about as many as the
 archive directory's 640 KiB hold); "mixed", the earlier payload with a
 quarter of random bytes, in 80 MiB and 400 files.
 --cpus pins every command to these CPUs (default: the last two this process
@@ -38,7 +38,7 @@ ROOT = os.path.dirname(os.path.dirname(HERE))
 INSTALLER = "installer (headless, Large)"
 CMPTOOL = "cmptool unpack"
 COPY = "cp -r of the tree"
-ROWS = [("game", 10, 400), ("game", 40, 5000), ("game", 80, 400), ("game", 160, 1000), ("game", 25, 25000),
+ROWS = [("game", 10, 400), ("game", 40, 5000), ("game", 80, 400), ("game", 160, 1000), ("game", 30, 30000),
         ("mixed", 80, 400)]
 # Each row's targets: (who, against what, at most this ratio). "peer" is the
 # fastest peer extractor.
@@ -48,7 +48,7 @@ TARGETS = {
     ("game", 40, 5000): FOUR,
     ("game", 80, 400): FOUR + [(INSTALLER, COPY, 1.8)],
     ("game", 160, 1000): FOUR,
-    ("game", 25, 25000): [(INSTALLER, "peer", 1.0)],
+    ("game", 30, 30000): [(INSTALLER, "peer", 1.0)],
 }
 AGAINST_ONE_CPU = 1.03
 

@@ -50,6 +50,7 @@ public:
     kt::HostError stat(kt::HostHandle h, kt::HostEntry& e) override { return call(), fs_->stat(h, e); }
     const std::vector<std::string>* names(kt::HostHandle f) override { return call(), fs_->names(f); }
     void take_changes() override { fs_->take_changes(); }
+    bool known_as_closed(kt::HostHandle d, const std::string& n) override { return fs_->known_as_closed(d, n); }
     kt::HostError open_file(kt::HostHandle d, const std::string& n, kt::HostAccess a, kt::HostHandle& f) override {
         return call(), fs_->open_file(d, n, a, f);
     }

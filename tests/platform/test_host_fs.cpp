@@ -12,7 +12,9 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bed_test.h"
@@ -224,6 +226,87 @@ TEST_P(HostFsContract, NamesThatCameAfterTheListing) {
     host->take_changes();
     EXPECT_FALSE(host->known_absent(root, "late.txt"));
     EXPECT_EQ(sorted_names(root).size(), fifo ? 4u : 3u);
+}
+
+// A file made and closed is known as closed only while nothing has been
+// done to it since: written again (by another handle, even this host's),
+// removed, replaced, moved away or over, or still open,
+// it is not. A host that keeps the folder's list (known_absent answers for
+// it) follows what it made there and knows the untouched file.
+TEST_P(HostFsContract, AFileIsKnownAsClosedOnlyWhileLeftSo) {
+    KT_SKIP_UNLESS(!read_only(), "nothing is made on a read-only medium");
+    open();
+    sorted_names(root);
+    host->take_changes();
+    const bool keeps_list = host->known_absent(root, "NOT.HERE");
+    struct Case {
+        const char* name;
+        std::function<void(kt::HostHandle& file)> after_write;  // the maker's handle, closed here unless kept open
+    };
+    auto close = [&](kt::HostHandle& file) {
+        ASSERT_EQ(host->close(file), HostError::None);
+        file = kt::NO_HOST_HANDLE;
+    };
+    const Case cases[] = {
+        {"UNTOUCHED.BIN", close},
+        {"OPEN.BIN", [](kt::HostHandle&) {}},
+        {"REWRITTEN.BIN", [&](kt::HostHandle& file) {
+             close(file);
+             bed->put_file("root/REWRITTEN.BIN", "other");
+         }},
+        {"AGAIN.BIN", [&](kt::HostHandle& file) {
+             close(file);
+             kt::HostHandle again = kt::NO_HOST_HANDLE;
+             size_t done = 0;
+             ASSERT_EQ(host->open_file(root, "AGAIN.BIN", kt::HostAccess::Write, again), HostError::None);
+             ASSERT_EQ(host->write(again, "X", 1, done), HostError::None);
+             host->close(again);
+         }},
+        {"WRITTEN_OPEN.BIN", [&](kt::HostHandle& file) {
+             kt::HostHandle other = kt::NO_HOST_HANDLE;
+             size_t done = 0;
+             ASSERT_EQ(host->open_file(root, "WRITTEN_OPEN.BIN", kt::HostAccess::Write, other), HostError::None);
+             ASSERT_EQ(host->write(other, "X", 1, done), HostError::None);
+             host->close(other);
+             close(file);
+         }},
+        {"REMOVED.BIN", [&](kt::HostHandle& file) {
+             close(file);
+             bed->erase("root/REMOVED.BIN");
+         }},
+        {"REMADE.BIN", [&](kt::HostHandle& file) {
+             close(file);
+             bed->erase("root/REMADE.BIN");
+             bed->put_file("root/REMADE.BIN", "made");
+         }},
+        {"MOVED.BIN", [&](kt::HostHandle& file) {
+             close(file);
+             bed->move("root/MOVED.BIN", "root/Folder/MOVED.BIN");
+         }},
+        {"MOVEDOVER.BIN", [&](kt::HostHandle& file) {
+             close(file);
+             bed->put_file("root/other.bin", "made");
+             bed->move("root/other.bin", "root/MOVEDOVER.BIN");
+         }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        kt::HostHandle file = kt::NO_HOST_HANDLE;
+        size_t done = 0;
+        ASSERT_EQ(host->create_file(root, k.name, false, file), HostError::None);
+        ASSERT_EQ(host->write(file, "made", 4, done), HostError::None);
+        k.after_write(file);
+        host->take_changes();
+        EXPECT_EQ(host->known_as_closed(root, k.name),
+                  keeps_list && std::string_view(k.name) == "UNTOUCHED.BIN");
+        if (file != kt::NO_HOST_HANDLE) host->close(file);
+    }
+    // Still known after more changes elsewhere, and never under another
+    // spelling.
+    bed->put_file("root/late.txt", "late");
+    host->take_changes();
+    EXPECT_EQ(host->known_as_closed(root, "UNTOUCHED.BIN"), keeps_list);
+    EXPECT_FALSE(host->known_as_closed(root, "untouched.bin"));
 }
 
 // A folder an earlier lookup opened (and a host may keep open) is stated

@@ -438,7 +438,8 @@ TEST_F(ReportAtExit, AfterTheListTheDrivesFoldersAndTheFilesCrcs) {
 
 // Each file's CRC is that of what is on the drive at the end, whether the
 // run wrote it in order from its start or wrote over, cut, read, reopened,
-// renamed or left it open, or something else rewrote it after.
+// renamed or left it open, or something else rewrote, replaced or moved
+// another file over it after.
 TEST_F(ReportAtExit, EachCrcIsThatOfTheFileAsItEnds) {
     struct Case {
         const char* path;
@@ -494,6 +495,18 @@ TEST_F(ReportAtExit, EachCrcIsThatOfTheFileAsItEnds) {
              write_file(dir / "c/OUTSIDE.TXT", "rewritten");
          },
          "rewritten"},
+        {"C:\\MOVEDOVER.TXT", [&](dos_handle h) {
+             dos_close(h);
+             write_file(dir / "c/other.txt", "moved over");
+             fs::rename(dir / "c/other.txt", dir / "c/MOVEDOVER.TXT");
+         },
+         "moved over"},
+        {"C:\\REMADE.TXT", [&](dos_handle h) {
+             dos_close(h);
+             fs::remove(dir / "c/REMADE.TXT");
+             write_file(dir / "c/REMADE.TXT", "made again");
+         },
+         "made again"},
         // As many bytes written as the file holds, but not in order.
         {"C:\\GAP.TXT", [&](dos_handle h) {
              seek(h, 9);

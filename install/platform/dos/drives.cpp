@@ -305,13 +305,29 @@ uint16_t DosDrives::last_name(HostHandle dir, std::string_view given, bool known
     return 0;
 }
 
+namespace {
+
+// The host form of one DOS name; false for one no lookup takes.
+bool host_name_of(std::string_view name, std::string& host_name) {
+    if (!valid_dos_characters(name, false) || name == "." || name == "..") return false;
+    host_name = plain_ascii(name) ? std::string(name) : cp437_to_utf8(name);
+    return true;
+}
+
+}  // namespace
+
 uint16_t DosDrives::resolve_name(const ResolvedPath& folder, std::string_view name, ResolvedPath& out) const {
     out = ResolvedPath{};
     out.drive = folder.drive;
     out.folder = folder.folder;
-    if (!valid_dos_characters(name, false) || name == "." || name == "..") return DOSERR_PATH_NOT_FOUND;
-    std::string host_name = plain_ascii(name) ? std::string(name) : cp437_to_utf8(name);
+    std::string host_name;
+    if (!host_name_of(name, host_name)) return DOSERR_PATH_NOT_FOUND;
     return last_name(folder.folder->get(), name, false, host_name, out);
+}
+
+bool DosDrives::known_as_closed(const ResolvedPath& folder, std::string_view name) const {
+    std::string host_name;
+    return folder.folder && host_name_of(name, host_name) && fs_->known_as_closed(folder.folder->get(), host_name);
 }
 
 uint16_t DosDrives::chdir(const char* dos_path) {

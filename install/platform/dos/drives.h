@@ -90,6 +90,12 @@ public:
     // at many names of one folder (the exit report's). `out` gets all but
     // `parts` and `host`.
     uint16_t resolve_name(const ResolvedPath& folder, std::string_view name, ResolvedPath& out) const;
+    // True when the host shows the file `name` (one DOS name) in the folder
+    // of `folder` as this file system's create made it there and closed it,
+    // untouched since (HostFs::known_as_closed): resolve_name() would find
+    // that file, holding what was written through its handle. Asks the host
+    // nothing; false when it does not know.
+    bool known_as_closed(const ResolvedPath& folder, std::string_view name) const;
 
     uint16_t chdir(const char* dos_path);  // 3Bh
     // 47h: the drive's directory without drive and leading backslash, upper

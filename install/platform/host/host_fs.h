@@ -109,6 +109,18 @@ public:
     // calls it as every lookup begins. A host that keeps nothing does
     // nothing.
     virtual void take_changes() {}
+    // True when what the host keeps shows, as of the last take_changes(),
+    // that `name` in the open folder `dir` is the file create_file() made
+    // there, closed since, with nothing done to it after its close (no
+    // write, no change of its attributes, no removal, no other file moved
+    // or made in its place): it holds what was written through that
+    // handle. False when it is otherwise or the host does not know; the
+    // caller then looks. Asks the file system nothing.
+    virtual bool known_as_closed(HostHandle dir, const std::string& name) {
+        (void)dir;
+        (void)name;
+        return false;
+    }
 
     // Opens an existing regular file.
     virtual HostError open_file(HostHandle dir, const std::string& name, HostAccess access, HostHandle& file) = 0;

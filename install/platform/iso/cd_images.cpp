@@ -57,6 +57,9 @@ public:
         return s ? s->image->known_absent(s->inner, name) : host_->known_absent(dir, name);
     }
     void take_changes() override { host_->take_changes(); }
+    bool known_as_closed(HostHandle dir, const std::string& name) override {
+        return !slot(dir) && host_->known_as_closed(dir, name);
+    }
 
     HostError open_file(HostHandle dir, const std::string& name, HostAccess access, HostHandle& file) override {
         if (const Slot* s = slot(dir))

@@ -121,17 +121,20 @@ void RunLog::write(std::ostream& report) const {
             folder_key = parent;
             first = false;
         }
-        if (folder_found != 0 || drives_.resolve_name(folder, std::string_view(key).substr(cut + 1), r) != 0 ||
-            !r.exists)
-            continue;
+        if (folder_found != 0) continue;
+        const std::string_view name = std::string_view(key).substr(cut + 1);
+        // A file the run wrote whole, which the host shows untouched since
+        // its close, is as its writes left it: nothing to look at.
+        const bool as_written = e.crc_known && drives_.known_as_closed(folder, name);
+        if (!as_written && (drives_.resolve_name(folder, name, r) != 0 || !r.exists)) continue;
         report << (e.existed ? "overwritten=" : "created=") << key;
-        drives.insert(r.drive);
+        drives.insert(folder.drive);
         uint32_t crc = 0;
-        if (r.is_dir) {
+        if (!as_written && r.is_dir) {
             report << "\\\n";
         } else {
-            report << " " << r.entry.size << "\n";
-            bool known = e.crc_known && e.size == r.entry.size;
+            report << " " << (as_written ? uint64_t{e.size} : r.entry.size) << "\n";
+            bool known = as_written || (e.crc_known && e.size == r.entry.size);
             if (known) crc = e.crc;
             if (known || file_crc(drives_.fs(), r.folder->get(), r.name, crc)) {
                 char hex[9];

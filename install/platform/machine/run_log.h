@@ -40,7 +40,9 @@ public:
         bool made = false;
         // The CRC of the bytes the run's last create of the name wrote, all
         // in order from its start (its handle is closed), and their count:
-        // the report reads back only a file whose size differs.
+        // the report takes them for a file the host shows untouched since
+        // (DosDrives::known_as_closed) and reads back only one whose size
+        // differs.
         bool crc_known = false;
         bool changed_since_create = false;
         uint32_t size = 0, crc = 0;

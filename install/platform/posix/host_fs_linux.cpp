@@ -142,7 +142,8 @@ public:
 
 private:
     static constexpr uint32_t WATCHED =
-        IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ATTRIB | IN_MODIFY | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+        IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ATTRIB | IN_MODIFY | IN_CLOSE_WRITE | IN_DELETE_SELF |
+        IN_MOVE_SELF | IN_ONLYDIR;
     int fd_ = -2;  // -2 until first used, -1 without notices
     std::unordered_map<int, int> refs_;
 };
@@ -181,6 +182,50 @@ public:
         return f && f->folds.find(std::string_view(name)) == f->folds.end();
     }
 
+    // The file `fd` just made as `name` in the folder, if its list is kept:
+    // the name is listed now (its notice will find it so) and followed.
+    void made(dev_t dev, ino_t ino, const std::string& name, int fd) {
+        Folder* f = kept(dev, ino);
+        if (!f) return;
+        auto [at, listed] = f->folds.try_emplace(name);
+        if (!listed) return;  // another spelling is listed: its notice drops the list
+        f->names.push_back(name);
+        at->second.spellings = 1;
+        // One maker at a time: the close of an earlier one, still open on a
+        // file of that name since removed, is no close of this one.
+        for (const Open& o : open_)
+            if (o.dev == dev && o.ino == ino && o.name == name) return;
+        at->second.made = Made{Made::Making, false};
+        f->follows = true;
+        open_.push_back(Open{dev, ino, fd, name});
+        last_ = Last{f->watch, fd, name, &at->second.made};
+    }
+
+    void closing(int fd) {
+        const bool last = last_.made && last_.fd == fd;
+        if (last) last_.made->closed = true;
+        for (size_t at = 0; at < open_.size(); ++at)
+            if (open_[at].fd == fd) {
+                if (Folder* f = last ? nullptr : kept(open_[at].dev, open_[at].ino))
+                    if (Made* m = followed(*f, open_[at].name)) m->closed = true;
+                open_.erase(open_.begin() + static_cast<std::ptrdiff_t>(at));
+                return;
+            }
+    }
+
+    // Another handle may write what the maker wrote: notices could not tell
+    // its writes and close from the maker's.
+    void opened_for_writing(dev_t dev, ino_t ino, const std::string& name) {
+        if (Folder* f = kept(dev, ino))
+            if (Made* m = followed(*f, name)) m->state = Made::Changed;
+    }
+
+    bool left_as_closed(dev_t dev, ino_t ino, const std::string& name) {
+        Folder* f = kept(dev, ino);
+        const Made* m = f ? followed(*f, name) : nullptr;
+        return m && m->state == Made::Closed;
+    }
+
     void notice(const inotify_event& e) {
         size_t at = 0;
         while (at < folders_.size() && folders_[at].watch != e.wd) ++at;
@@ -189,26 +234,34 @@ public:
             drop(at);
             return;
         }
-        if (e.len == 0 || (e.mask & (IN_ATTRIB | IN_MODIFY))) return;  // no name comes or goes
+        if (e.len == 0) return;
         Folder& f = folders_[at];
         const std::string_view name(e.name);  // the kernel pads it with NULs
         const bool added = e.mask & (IN_CREATE | IN_MOVED_TO);
+        if (last_.made && last_.watch == e.wd && last_.name == name) {
+            last_.made->follow(e.mask);
+            if (added) return;  // listed as made, in its one spelling
+        } else if (Made* m = f.follows ? followed(f, name) : nullptr) {
+            m->follow(e.mask);
+        }
+        if (e.mask & (IN_ATTRIB | IN_MODIFY | IN_CLOSE_WRITE)) return;  // no name comes or goes
         auto spellings = f.folds.find(name);
         const bool held = spellings != f.folds.end() &&
-                          (spellings->second == 1 ? spellings->first == name
-                                                  : std::find(f.names.begin(), f.names.end(), name) != f.names.end());
+                          (spellings->second.spellings == 1 ? spellings->first == name
+                                                            : std::find(f.names.begin(), f.names.end(), name) != f.names.end());
         if (added == held) return;  // already known either way
         // Another spelling of the same name: which one a scan meets first is
         // the folder's business, so read it again.
-        if (spellings != f.folds.end() && (added || spellings->second > 1)) {
+        if (spellings != f.folds.end() && (added || spellings->second.spellings > 1)) {
             drop(at);
             return;
         }
         if (added) {
             f.names.emplace_back(name);
-            f.folds.emplace(name, 1);
+            f.folds.try_emplace(std::string(name)).first->second.spellings = 1;
         } else {
             f.names.erase(std::find(f.names.begin(), f.names.end(), name));
+            if (last_.made == &spellings->second.made) last_ = Last{};
             f.folds.erase(spellings);
         }
     }
@@ -218,6 +271,40 @@ public:
     }
 
 private:
+    // A file made in a kept folder, followed through its notices: its own
+    // creation, its writes and its close come in that order, each written
+    // before the close that ends them; anything else, or anything after
+    // the close, means it may hold other bytes now. Writes and a close of
+    // another program's handle while the maker's is open may look like the
+    // maker's own (the kernel merges notices alike that come one after
+    // another): that program is not told apart.
+    struct Made {
+        enum State : uint8_t { None,  // not followed
+                               Making,
+                               Writing,
+                               Closed,
+                               Changed };
+        State state = None;
+        bool closed = false;  // the maker's handle is closed
+        void follow(uint32_t mask) {
+            if (state == None)
+                return;
+            else if (state == Making && (mask & IN_CREATE))
+                state = Writing;
+            else if (state == Writing && (mask & IN_MODIFY))
+                return;
+            else if (state == Writing && (mask & IN_CLOSE_WRITE) && closed)
+                state = Closed;  // another writer's close before it would come twice
+            else
+                state = Changed;
+        }
+    };
+    struct Open {
+        dev_t dev;
+        ino_t ino;
+        int fd;
+        std::string name;
+    };
     struct Folder {
         dev_t dev;
         ino_t ino;
@@ -226,10 +313,23 @@ private:
         std::vector<std::string> names;
         // How many of the names fold alike, under the first of them: a
         // question needs no walk through the names, and no key of its own.
-        // With one, the key is the only spelling.
-        std::unordered_map<std::string, uint32_t, FoldHash, SameFold> folds;
+        // With one, the key is the only spelling, and a file made here
+        // under it is followed.
+        struct Fold {
+            uint32_t spellings = 0;
+            Made made;
+        };
+        std::unordered_map<std::string, Fold, FoldHash, SameFold> folds;
+        bool follows = false;  // some file made here is followed
     };
     static constexpr size_t FOLDERS_KEPT = 128;
+
+    // The record of the file made as exactly `name`, if it is followed.
+    static Made* followed(Folder& f, std::string_view name) {
+        auto at = f.folds.find(name);
+        if (at == f.folds.end() || at->second.made.state == Made::None || at->first != name) return nullptr;
+        return &at->second.made;
+    }
 
     Folder* kept(dev_t dev, ino_t ino) {
         for (Folder& f : folders_)
@@ -261,23 +361,33 @@ private:
                                            [](const Folder& a, const Folder& b) { return a.used < b.used; });
             drop(static_cast<size_t>(oldest - folders_.begin()));
         }
-        Folder f{dev, ino, watch, ++clock_, std::move(scratch_), {}};
+        Folder f{dev, ino, watch, ++clock_, std::move(scratch_), {}, false};
         scratch_.clear();
         f.folds.reserve(f.names.size());
-        for (const std::string& name : f.names) ++f.folds.try_emplace(name, 0).first->second;
+        for (const std::string& name : f.names) ++f.folds.try_emplace(name).first->second.spellings;
         folders_.push_back(std::move(f));
         return &folders_.back().names;
     }
 
     void drop(size_t at) {
+        if (last_.watch == folders_[at].watch) last_ = Last{};
         notices_.unwatch(folders_[at].watch);
         folders_.erase(folders_.begin() + static_cast<std::ptrdiff_t>(at));
     }
+
+    // The file made last: its notices, one after another, need no lookup.
+    struct Last {
+        int watch = -1, fd = -1;
+        std::string name;
+        Made* made = nullptr;  // in its folder's `folds`
+    };
 
     Notices& notices_;
     uint64_t clock_ = 0;
     std::vector<Folder> folders_;
     std::vector<std::string> scratch_;  // the answer for a folder not kept
+    std::vector<Open> open_;            // files made() and not yet closed
+    Last last_;
 };
 
 // Folders opened by name and kept open between calls, so that a path the
@@ -355,6 +465,7 @@ public:
     }
 
     void notice(const inotify_event& e) {
+        if (e.mask & IN_CLOSE_WRITE) return;  // only files are written
         if (e.mask & (IN_ATTRIB | IN_MODIFY)) {
             // A kept folder's own times or mode set (setting only the
             // modification time is told as a modification): its status is
@@ -418,6 +529,14 @@ public:
     bool identity(int fd, dev_t& dev, ino_t& ino) const override { return kept_.identity(fd, dev, ino); }
     bool status(int fd, struct stat& st) const override { return kept_.status(fd, st); }
     void restat(int fd, const struct stat& st) override { kept_.restat(fd, st); }
+    void made(dev_t dev, ino_t ino, const std::string& name, int fd) override { names_.made(dev, ino, name, fd); }
+    void closing(int fd) override { names_.closing(fd); }
+    void opened_for_writing(dev_t dev, ino_t ino, const std::string& name) override {
+        names_.opened_for_writing(dev, ino, name);
+    }
+    bool left_as_closed(dev_t dev, ino_t ino, const std::string& name) override {
+        return names_.left_as_closed(dev, ino, name);
+    }
 
     void take_changes() override {
         bool complete = notices_.take([this](const inotify_event& e) {

@@ -155,10 +155,21 @@ public:
         return kept_identity(fd_of(dir), dev, ino) && folders_->absent(dev, ino, name);
     }
 
+    bool known_as_closed(HostHandle dir, const std::string& name) override {
+        dev_t dev = 0;
+        ino_t ino = 0;
+        return kept_identity(fd_of(dir), dev, ino) && folders_->left_as_closed(dev, ino, name);
+    }
+
     HostError open_file(HostHandle dir, const std::string& name, HostAccess access, HostHandle& file) override {
         int flags = access == HostAccess::Read ? O_RDONLY : access == HostAccess::Write ? O_WRONLY
                                                                                         : O_RDWR;
-        return open_regular(dir, name, flags, file);
+        HostError err = open_regular(dir, name, flags, file);
+        dev_t dev = 0;
+        ino_t ino = 0;
+        if (err == HostError::None && access != HostAccess::Read && kept_identity(fd_of(dir), dev, ino))
+            folders_->opened_for_writing(dev, ino, name);
+        return err;
     }
 
     HostError create_file(HostHandle dir, const std::string& name, bool read_only, HostHandle& file) override {
@@ -167,6 +178,9 @@ public:
         file = NO_HOST_HANDLE;
         int fd = openat(fd_of(dir), name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, read_only ? 0444 : 0666);
         if (fd < 0) return from_errno(errno);
+        dev_t dev = 0;
+        ino_t ino = 0;
+        if (kept_identity(fd_of(dir), dev, ino)) folders_->made(dev, ino, name, fd);
         file = fd;
         return HostError::None;
     }
@@ -215,6 +229,7 @@ public:
     HostError close(HostHandle handle) override {
         int fd = fd_of(handle);
         if (folders_->release(fd)) return HostError::None;
+        folders_->closing(fd);
         for (size_t at = 0; at < roots_.size(); ++at)
             if (roots_[at].fd == fd) roots_.erase(roots_.begin() + static_cast<std::ptrdiff_t>(at));
         // Linux closes the descriptor even when close() reports an error.

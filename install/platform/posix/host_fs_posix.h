@@ -67,6 +67,25 @@ public:
     // Brings what is kept up to date with the changes made since the last
     // call (HostFs::take_changes).
     virtual void take_changes() {}
+
+    // The file `fd` was just made as `name` in the folder (`dev`, `ino`),
+    // and `fd` is about to be closed: what follows them is followed, for
+    // left_as_closed().
+    virtual void made(dev_t dev, ino_t ino, const std::string& name, int fd) {
+        (void)dev, (void)ino, (void)name, (void)fd;
+    }
+    virtual void closing(int fd) { (void)fd; }
+    // An existing file `name` in the folder was opened for writing.
+    virtual void opened_for_writing(dev_t dev, ino_t ino, const std::string& name) {
+        (void)dev, (void)ino, (void)name;
+    }
+    // True when the notices taken so far show `name` in the folder as the
+    // file made() there and closed since, with nothing done to it after
+    // (HostFs::known_as_closed).
+    virtual bool left_as_closed(dev_t dev, ino_t ino, const std::string& name) {
+        (void)dev, (void)ino, (void)name;
+        return false;
+    }
 };
 
 // The keeper of the host this build is for.

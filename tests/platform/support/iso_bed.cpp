@@ -42,6 +42,9 @@ public:
     void take_changes() override {
         if (inner_) inner_->take_changes();
     }
+    bool known_as_closed(kt::HostHandle dir, const std::string& name) override {
+        return inner_ && inner_->known_as_closed(dir, name);
+    }
     kt::HostError open_file(kt::HostHandle dir, const std::string& name, kt::HostAccess access,
                             kt::HostHandle& file) override {
         return inner_ ? inner_->open_file(dir, name, access, file) : kt::HostError::Other;
