@@ -66,17 +66,22 @@ struct Machine {
         std::string command = "cd '" + root.path.string() + "' && KT_BACKEND=headless KT_COUNTRY=1 KT_MOUSE=none " +
                               "KT_DRIVES='C=" + c().string() + ";D=cd:" + cd_folder.string() + "' " +
                               "KT_REPORT='" + report.string() + "' KT_SCRIPT='" + (script ? script : b.script) +
-                              "' " + extra_env + " timeout 30 '" + b.program + "'";
+                              "' " + extra_env + " timeout -k 10 30 '" + b.program + "'";
         return finish(kit::run_command(command), report);
     }
 
     // Runs the build in the background, sends it `signal` once `ready`
-    // exists in the root folder, and waits for its end.
+    // exists in the root folder, and waits for its end. Without
+    // --foreground, timeout sends every signal it passes on to the whole
+    // group and follows it with SIGCONT; a SIGCONT that lands while a
+    // sanitizer's leak check holds the ending program stopped cancels that
+    // stop, and the run never ends.
     Outcome start_and_signal(const Build& b, const char* script, const char* signal, const char* ready) const {
         fs::path report = root.path / "report";
         std::string command = "cd '" + root.path.string() + "' && KT_BACKEND=headless KT_COUNTRY=1 KT_MOUSE=none " +
                               "KT_DRIVES='C=" + c().string() + ";D=cd:" + cd().string() + "' " + "KT_REPORT='" +
-                              report.string() + "' KT_SCRIPT='" + script + "' timeout 30 '" + b.program +
+                              report.string() + "' KT_SCRIPT='" + script + "' timeout --foreground -k 10 30 '" +
+                              b.program +
                               "' & pid=$!; i=0; while [ ! -e '" + (root.path / ready).string() +
                               "' ] && [ $i -lt 600 ]; do sleep 0.05; i=$((i+1)); done; kill -" + signal +
                               " $pid; wait $pid";
