@@ -56,6 +56,7 @@ struct FolderWriter::State {
     int out = -1;
     std::string out_path;  // for messages
     unsigned counter = 0;
+    std::string temp_prefix = "+cmptool" + std::to_string(getpid()) + ".";
 
     std::string shown(const std::string& relative) const { return root_path + "/" + relative; }
 
@@ -165,7 +166,7 @@ void FolderWriter::begin(const ListedEntry& e) {
     // A name no stored entry can have: '+' is refused in every stored name.
     std::string temp;
     for (;;) {
-        temp = "+cmptool" + std::to_string(getpid()) + "." + std::to_string(++s.counter);
+        temp = s.temp_prefix + std::to_string(++s.counter);
         s.out = openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (s.out >= 0 || errno != EEXIST)
             break;
