@@ -1,6 +1,7 @@
 #include "unpack_files.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -206,6 +207,14 @@ size_t FolderWriter::commit() {
     for (const State::Pending& p : s.pending) {
         int dir = s.open_folder(p.folder, p.folder.size());
         std::string relative = p.folder.empty() ? p.name : join(p.folder, p.folder.size()) + "/" + p.name;
+#ifdef RENAME_NOREPLACE
+        // Where nothing has the name yet (a fresh unpack) there is nothing
+        // to look at first.
+        if (renameat2(dir, p.temp.c_str(), dir, p.name.c_str(), RENAME_NOREPLACE) == 0) {
+            ++done;
+            continue;
+        }
+#endif
         s.check_kind(dir, p.name, relative, false);
         if (renameat(dir, p.temp.c_str(), dir, p.name.c_str()) != 0)
             s.refuse(relative, "cannot put in place: " + error_text());
