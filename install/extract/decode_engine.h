@@ -78,6 +78,18 @@ using DecodeInputFn = uint32_t (*)(void* context, const uint8_t** next);
 // window back.
 using DecodeWindowFn = uint8_t* (*)(void* context, uint8_t* window, uint32_t length);
 
+// Where the output goes after a hand-over: `window`, and `room` bytes from
+// there (whole windows, at least one) that the output may fill before the
+// caller sees them, so that a step may fill several windows that lie one
+// after the other.
+struct DecodeSpan {
+    uint8_t* window;
+    uint32_t room;
+};
+// As DecodeWindowFn; the window returned is the one right after the one
+// handed over whenever the room given before reached past that one.
+using DecodeSpanFn = DecodeSpan (*)(void* context, uint8_t* window, uint32_t length);
+
 // One stream's engine and state, the caller's; zero-initialised, nothing is
 // started.
 struct DecodeRun {
@@ -97,4 +109,11 @@ struct DecodeRun {
 DecodeEnd decode_stream(DecodeRun* run, const DecodeEngine* engine, uint8_t* window, uint32_t window_size,
                         DecodeInputFn take_input, DecodeWindowFn take_window, void* context,
                         uint32_t* last_fill);
+// decode_stream with output spans: `first` is where the output starts. The
+// windows a step fills are handed over one by one, in order, after the step
+// and before anything else happens; so the caller sees the same windows at
+// the same points of its input as with one window of room.
+DecodeEnd decode_stream_spans(DecodeRun* run, const DecodeEngine* engine, DecodeSpan first, uint32_t window_size,
+                              DecodeInputFn take_input, DecodeSpanFn take_window, void* context,
+                              uint32_t* last_fill);
 void decode_release(DecodeRun* run);

@@ -103,13 +103,21 @@ Bytes noise(size_t length, uint32_t seed) {
     return b;
 }
 
+Bytes repeated(const std::string& line, size_t length) {
+    Bytes b(length);
+    for (size_t i = 0; i < length; ++i)
+        b[i] = static_cast<uint8_t>(line[i % line.size()]);
+    return b;
+}
+
 // Many windows and many reads: more of each than the decoder may run ahead,
 // with files that end inside windows, a filtered one, empty ones and a run
 // of small ones.
 std::vector<Entry> long_entries() {
     std::vector<Entry> e = {
         {"README.TXT", kit::text("Kestrane\r\n")},
-        {"DATA\\NOISE.BIN", noise(90000, 7)},  // stored: four reads to a window
+        {"DATA\\NOISE.BIN", noise(90000, 7)},                                    // stored: four reads to a window
+        {"TEXT\\LEVELS.TXT", repeated("Level 12: the north gate\r\n", 250000)},  // windows from a read
         {"SOUND\\TALK.VOC", kit::smooth(120000, 2)},
         {"EMPTY.PAL", {}},
         {"DATA\\BIG.MAP", kit::pattern(150000, 1)},

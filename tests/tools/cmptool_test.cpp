@@ -71,6 +71,25 @@ TEST(Cmptool, PackListTestUnpackRoundTrip) {
     EXPECT_LT(archive.size(), 70000u);
 }
 
+// Into a folder that already holds some of the files: those are replaced,
+// the others made, and what the archive does not name is left alone.
+TEST(Cmptool, UnpackReplacesPlainFilesOfTheSameName) {
+    Folder f;
+    ASSERT_EQ(cmptool("pack " + q(f.game()) + " " + q(f.archive())).status, 0);
+    fs::path out = f.tmp.path / "out";
+    kit::write_bytes(out / "README.TXT", kit::text("an older readme, longer than the new one"));
+    kit::write_bytes(out / "DATA" / "MAPS" / "L1.MAP", kit::text("old map"));
+    kit::write_bytes(out / "SAVE.GAM", kit::text("mine"));
+    Result unpack = cmptool("unpack " + q(f.archive()) + " " + q(out));
+    ASSERT_EQ(unpack.status, 0) << unpack.out;
+    auto files = kit::tree(out);
+    EXPECT_EQ(files.size(), 5u);
+    EXPECT_EQ(files["README.TXT"], kit::text("hello\r\n"));
+    EXPECT_EQ(files["DATA/MAPS/L1.MAP"], kit::pattern(70000, 3));
+    EXPECT_EQ(files["SOUND/INTRO.VOC"], kit::smooth(40000, 1));
+    EXPECT_EQ(files["SAVE.GAM"], kit::text("mine"));
+}
+
 TEST(Cmptool, FaultsNameTheFileAndFail) {
     Folder f;
     ASSERT_EQ(cmptool("pack " + q(f.game()) + " " + q(f.archive())).status, 0);

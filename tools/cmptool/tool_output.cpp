@@ -6,7 +6,11 @@
 
 namespace cmp {
 
-bool on_terminal() { return isatty(STDERR_FILENO) != 0; }
+// Asked at every refill: the answer cannot change while the tool runs.
+bool on_terminal() {
+    static const bool terminal = isatty(STDERR_FILENO) != 0;
+    return terminal;
+}
 
 void show_progress(const char* what, uint64_t done, uint64_t total) {
     if (!on_terminal() || total == 0)

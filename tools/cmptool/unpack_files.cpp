@@ -1,6 +1,7 @@
 #include "unpack_files.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -56,6 +57,7 @@ struct FolderWriter::State {
     int out = -1;
     std::string out_path;  // for messages
     unsigned counter = 0;
+    std::string temp_prefix = "+cmptool" + std::to_string(getpid()) + ".";
 
     std::string shown(const std::string& relative) const { return root_path + "/" + relative; }
 
@@ -165,7 +167,7 @@ void FolderWriter::begin(const ListedEntry& e) {
     // A name no stored entry can have: '+' is refused in every stored name.
     std::string temp;
     for (;;) {
-        temp = "+cmptool" + std::to_string(getpid()) + "." + std::to_string(++s.counter);
+        temp = s.temp_prefix + std::to_string(++s.counter);
         s.out = openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (s.out >= 0 || errno != EEXIST)
             break;
@@ -205,6 +207,14 @@ size_t FolderWriter::commit() {
     for (const State::Pending& p : s.pending) {
         int dir = s.open_folder(p.folder, p.folder.size());
         std::string relative = p.folder.empty() ? p.name : join(p.folder, p.folder.size()) + "/" + p.name;
+#ifdef RENAME_NOREPLACE
+        // Where nothing has the name yet (a fresh unpack) there is nothing
+        // to look at first.
+        if (renameat2(dir, p.temp.c_str(), dir, p.name.c_str(), RENAME_NOREPLACE) == 0) {
+            ++done;
+            continue;
+        }
+#endif
         s.check_kind(dir, p.name, relative, false);
         if (renameat(dir, p.temp.c_str(), dir, p.name.c_str()) != 0)
             s.refuse(relative, "cannot put in place: " + error_text());
