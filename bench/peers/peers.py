@@ -146,8 +146,11 @@ def bench(tools, work, row, runs, cpus):
         peak = max(k for _, _, k in r) / 1024
         print(f"  {name:30} {m:8.3f} {cpu:8.3f} {unpacked / m / 1e6:8.1f} {m / medians[fastest_peer]:7.2f} {peak:9.1f}")
     shutil.rmtree(out, ignore_errors=True)
-    checks = list(TARGETS.get(row, []))
-    if "against" in tools and len(cpus.split(",")) == 1:
+    # The row's targets are for two CPUs; on one, the installer is held only
+    # to the other build's time.
+    one_cpu = cpu_count(cpus) == 1
+    checks = [] if one_cpu else list(TARGETS.get(row, []))
+    if "against" in tools and one_cpu:
         checks.append((INSTALLER, f"installer ({os.path.basename(tools['against'])})", AGAINST_ONE_CPU))
     met = True
     for who, base, limit in checks:
@@ -157,6 +160,15 @@ def bench(tools, work, row, runs, cpus):
         met = met and ok
         print(f"  {who} / {base_name}: {ratio:.2f}x (target: at most {limit}x): {'met' if ok else 'MISSED'}")
     return met
+
+
+def cpu_count(cpus):
+    """How many CPUs a taskset -c list such as 2,5-7 names."""
+    count = 0
+    for part in cpus.split(","):
+        first, _, last = part.partition("-")
+        count += int(last or first) - int(first) + 1
+    return count
 
 
 def default_cpus():
