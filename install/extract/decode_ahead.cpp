@@ -125,10 +125,12 @@ void futex_wake(std::atomic<uint32_t>* word) {
 
 // After what the sleeper waits for has been stored: the fence orders that
 // store before the look at the bell, as the sleeper's orders its bell
-// before its look at what it waits for, so a wake-up is never lost.
+// before its look at what it waits for, so a wake-up is never lost. The
+// look acquires, so that what the sleeper said it wants before it went
+// to sleep is seen with its bell.
 bool is_asleep(Doorbell& bell) {
     std::atomic_thread_fence(std::memory_order_seq_cst);
-    return bell.asleep.load(std::memory_order_relaxed) != 0;
+    return bell.asleep.load(std::memory_order_acquire) != 0;
 }
 
 void ring(Doorbell& bell) {
